@@ -1,0 +1,327 @@
+/*
+ * vantro.h - viewing geometry of a pan/tilt/zoom camera.
+ *
+ * Conventions used throughout:
+ *  - Directions are (pan, tilt) in degrees. Pan grows to the right (clockwise
+ *    seen from above); tilt is the elevation: 0 the horizon, +90 straight up,
+ *    -90 straight down. Absolute pans from the inverse projections are wrapped
+ *    into [-180, 180]; tilts beyond +-90 stand for directions past the zenith
+ *    or nadir as seen from the camera's pan.
+ *  - Normalised screen coordinates are floats: x from -1 (left edge) to +1
+ *    (right edge), y from -1 (bottom) to +1 (top), (0, 0) the picture centre.
+ *  - Pixel coordinates are ints with the origin at the top-left corner, x to
+ *    the right, y downwards. A pixel coordinate names the corner of a pixel:
+ *    0 is the left (top) edge, the width (height) the right (bottom) edge.
+ *  - Functions ending in _f take and give float degrees, those ending in _x
+ *    take and give q16 (Q16.16 fixed point) degrees.
+ *  - Output pointers: the projections, remote-camera, panorama and overview
+ *    mappings take their outputs before their inputs; the misalignment
+ *    functions and the context-free utilities take inputs first.
+ *  - No function checks its pointers for null unless it says so. Functions
+ *    that can fail return 0 on success and -1 on failure; functions returning
+ *    a record return null on failure.
+ *  - Contexts are used by one thread at a time; distinct contexts are
+ *    independent. The library keeps no global mutable state.
+ */
+#ifndef VANTRO_H
+#define VANTRO_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#if defined(VANTRO_BUILDING_LIBRARY)
+#define VANTRO_API __attribute__((visibility("default")))
+#else
+#define VANTRO_API
+#endif
+
+#ifdef __cplusplus
+#define VANTRO_NOEXCEPT noexcept
+extern "C" {
+#else
+#define VANTRO_NOEXCEPT
+#endif
+
+/* ------------------------------------------------------------------------
+ * Numbers
+ * ------------------------------------------------------------------------ */
+
+/* Q16.16 fixed point: value = raw / 65536, range -32768.0 to 32767.99998.
+ * Angles in q16 are degrees unless stated otherwise. */
+typedef int32_t q16;
+
+/* Angle factors. dtor_x = 1144 (pi/180 in q16, 0x00000478), dtor_f =
+ * 0.017453292 (0x3C8EFA35), rtod_x = 3754936 (180/pi in q16, 0x00394BB8),
+ * rtod_f = 57.29578 (0x42652EE1). */
+VANTRO_API extern const q16 dtor_x;
+VANTRO_API extern const float dtor_f;
+VANTRO_API extern const q16 rtod_x;
+VANTRO_API extern const float rtod_f;
+
+/* ------------------------------------------------------------------------
+ * The view context
+ * ------------------------------------------------------------------------ */
+
+/* One angle of a context: float degrees in a float-mode context, q16 degrees
+ * otherwise. Use the accessors; they convert for either mode. */
+typedef union vantro_angle {
+    float f;
+    q16 x;
+} vantro_angle;
+
+/* One calibration point of the misalignment table. */
+typedef struct mo_entry {
+    vantro_angle zoom;   /* float in a float-mode context, else q16 */
+    int32_t pan_offset;  /* motor steps */
+    int32_t tilt_offset; /* motor steps */
+} mo_entry;
+
+/* Bits of vantro_context.flags; the other bits stay 0. */
+#define VANTRO_FLAG_DEWARP_STATUS 0x01u
+#define VANTRO_FLAG_FLOAT_MODE 0x02u
+
+typedef struct vantro_context {
+    vantro_angle pan;       /* current pan of the camera */
+    vantro_angle tilt;      /* current tilt of the camera */
+    vantro_angle horiz_fov; /* horizontal field of view */
+    vantro_angle vert_fov;  /* vertical field of view, when vert_fov_set */
+    uint8_t vert_fov_set;   /* 1 once a vertical fov was set; never cleared */
+    int32_t pic_width;
+    int32_t pic_height;
+    int32_t pic_rot;        /* picture rotation code in degrees */
+    mo_entry *mo_table;     /* owned misalignment table, or null */
+    int32_t mo_count;
+    char *opt_offset;       /* owned optical offset text, or null */
+    char *mech_offset;      /* owned mechanical offset text, or null */
+    uint32_t pan_rotation_steps;
+    uint32_t tilt_rotation_steps;
+    int32_t mo_status;      /* 0 not loaded yet, 1 loaded, 2 unavailable */
+    uint8_t flags;          /* VANTRO_FLAG_DEWARP_STATUS, VANTRO_FLAG_FLOAT_MODE */
+    int32_t projection_type; /* 0 orthographic, 1 equidistant, 2 rectilinear */
+} vantro_context;
+
+/* Create a context storing its angles as q16 (vantro_context_create) or as
+ * float (vantro_context_create_f). The projection model is 1 when the file
+ * /usr/share/vantro/vantro_projection.conf exists, else 2; the misalignment
+ * calibration is loaded from /var/run/ptz/mo_data_file when present.
+ * Returns null when memory is exhausted. */
+VANTRO_API vantro_context *vantro_context_create(void) VANTRO_NOEXCEPT;
+VANTRO_API vantro_context *vantro_context_create_f(void) VANTRO_NOEXCEPT;
+/* Release the context and the calibration it owns. */
+VANTRO_API void vantro_context_delete(vantro_context *ctx) VANTRO_NOEXCEPT;
+
+/* Angle accessors. Both families work on contexts of either mode and convert
+ * on the way in and out (q16 <-> float with rounding to the nearest 1/65536,
+ * halves away from zero). */
+VANTRO_API void vantro_set_pantilt_f(vantro_context *ctx, float pan, float tilt) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_pantilt_f(const vantro_context *ctx, float *pan, float *tilt) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_set_pantilt_x(vantro_context *ctx, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_pantilt_x(const vantro_context *ctx, q16 *pan, q16 *tilt) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_set_horiz_fov_f(vantro_context *ctx, float fov) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_horiz_fov_f(const vantro_context *ctx, float *fov) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_set_horiz_fov_x(vantro_context *ctx, q16 fov) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_horiz_fov_x(const vantro_context *ctx, q16 *fov) VANTRO_NOEXCEPT;
+/* The vertical setters mark the vertical fov as set for good. Until then the
+ * getters derive it as 2 atan(tan(hfov / 2) * height / width). */
+VANTRO_API void vantro_set_vert_fov_f(vantro_context *ctx, float fov) VANTRO_NOEXCEPT;
+/* Writes the vertical fov and also returns it. */
+VANTRO_API float vantro_get_vert_fov_f(const vantro_context *ctx, float *fov) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_set_vert_fov_x(vantro_context *ctx, q16 fov) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_vert_fov_x(const vantro_context *ctx, q16 *fov) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_set_pic_dim(vantro_context *ctx, int width, int height) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_pic_dim(const vantro_context *ctx, int *width, int *height) VANTRO_NOEXCEPT;
+/* Stored unchecked: 0, 90, 180, 270 and 360 are supported; any other code
+ * maps every position to the picture centre. */
+VANTRO_API void vantro_set_pic_rot(vantro_context *ctx, int rotation) VANTRO_NOEXCEPT;
+/* Stored unchecked: 0 orthographic, 1 equidistant, 2 rectilinear (equidistant
+ * within 1e-5 rad of 90 degrees off axis), any other code rectilinear. */
+VANTRO_API void vantro_set_projection_type(vantro_context *ctx, int type) VANTRO_NOEXCEPT;
+VANTRO_API int vantro_context_get_projection_type(const vantro_context *ctx) VANTRO_NOEXCEPT;
+/* Bit 0 of the argument becomes the dewarp status; other flags are kept. */
+VANTRO_API void vantro_set_dewarp_status(vantro_context *ctx, int status) VANTRO_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * Screen and pixel coordinates
+ * ------------------------------------------------------------------------ */
+
+/* Screen position to the nearest pixel corner (halves upward; negative
+ * results round toward zero; results beyond the int range saturate, NaN gives
+ * 0). Returns the pixel x it wrote. */
+VANTRO_API int vantro_screen_to_pixels(int width, int height, float sx, float sy, int *px, int *py) VANTRO_NOEXCEPT;
+/* Pixel to screen position; a zero size gives an infinite or NaN coordinate. */
+VANTRO_API void vantro_pixels_to_screen(int width, int height, int px, int py, float *sx, float *sy) VANTRO_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * Direction to picture and back, floating point
+ * ------------------------------------------------------------------------ */
+
+/* Screen position of a direction; returns the off-axis angle in degrees, 0 to
+ * 180 (above 90: the direction lies behind the camera, and the position is
+ * that of its mirror image in front). A zero field of view gives (0, 0) and
+ * angle 0. */
+VANTRO_API float vantro_ptz_to_screen(const vantro_context *ctx, float *sx, float *sy, float pan, float tilt) VANTRO_NOEXCEPT;
+/* Pixel of a direction; returns the off-axis angle as vantro_ptz_to_screen. */
+VANTRO_API float vantro_to_pixel_f2(const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
+/* Pixel of a direction; returns the pixel x it wrote. */
+VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
+
+/* Direction seen at a screen position, pan wrapped into [-180, 180]. Returns
+ * the pan written, or 0 when a field of view is 0 (the camera's own direction
+ * is written then). In the orthographic model a position with no direction
+ * gives NaN. */
+VANTRO_API float vantro_screen_to_ptz(const vantro_context *ctx, float *pan, float *tilt, float sx, float sy) VANTRO_NOEXCEPT;
+/* Direction seen at a pixel; returns as vantro_screen_to_ptz. */
+VANTRO_API float vantro_to_ptz_f(const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
+/* Direction seen at a pixel minus the camera's direction, each difference
+ * reduced once by 360 when beyond +-360. Returns the absolute pan. */
+VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, float *dtilt, int px, int py) VANTRO_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * Direction to picture and back, fixed point
+ * ------------------------------------------------------------------------ */
+
+/* Pixel of the displayed picture at which a direction is seen; returns the
+ * off-axis angle in q16 degrees. */
+VANTRO_API q16 vantro_to_pixel_x2(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
+VANTRO_API q16 vantro_to_pixel_x(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
+/* Direction seen at a pixel of the displayed picture, pan in [-180, 180]. */
+VANTRO_API void vantro_to_ptz_x(const vantro_context *ctx, q16 *pan, q16 *tilt, int px, int py) VANTRO_NOEXCEPT;
+/* That direction minus the camera's, each difference within [-360, 360]. */
+VANTRO_API void vantro_to_ptz_x_rel(const vantro_context *ctx, q16 *dpan, q16 *dtilt, int px, int py) VANTRO_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * Angular utilities
+ * ------------------------------------------------------------------------ */
+
+VANTRO_API float vantro_get_pan_delta(float a, float b) VANTRO_NOEXCEPT;
+VANTRO_API q16 vantro_get_pan_delta_x(q16 a, q16 b) VANTRO_NOEXCEPT;
+VANTRO_API float vantro_wrap_pan(float pan) VANTRO_NOEXCEPT;
+VANTRO_API float vantro_get_great_circle(float pan1, float tilt1, float pan2, float tilt2) VANTRO_NOEXCEPT;
+VANTRO_API q16 vantro_get_great_circle_x(q16 pan1, q16 tilt1, q16 pan2, q16 tilt2) VANTRO_NOEXCEPT;
+
+VANTRO_API float vantro_get_zoom_magnification_f(float fov, float ref_fov) VANTRO_NOEXCEPT;
+VANTRO_API q16 vantro_get_zoom_magnification(q16 fov, q16 ref_fov) VANTRO_NOEXCEPT;
+/* Writes the fields of view at a magnification; returns the vertical one. */
+VANTRO_API float vantro_get_zoom_fov(float magnification, float ref_fov, float aspect, float *hfov, float *vfov) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_zoom_fov_x(q16 magnification, q16 ref_fov, q16 aspect, q16 *hfov, q16 *vfov) VANTRO_NOEXCEPT;
+
+VANTRO_API void vantro_ptz_to_cartesian_f(float *x, float *y, float *z, float pan, float tilt) VANTRO_NOEXCEPT;
+/* Returns 0 after writing, -1 for a vector whose length is not positive
+ * (outputs untouched). */
+VANTRO_API int vantro_cartesian_to_ptz_f(float *pan, float *tilt, float x, float y, float z) VANTRO_NOEXCEPT;
+/* Pan and tilt of a pixel of an equirectangular panorama described by the
+ * context; returns the pan written. */
+VANTRO_API float vantro_panorama_spherical_to_remote_ptz(const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * Misalignment compensation
+ * ------------------------------------------------------------------------ */
+
+/* Rebuild the misalignment table from the context's two calibration texts.
+ * Returns 0, or -1 for a missing text or an unreadable one. */
+VANTRO_API int vantro_set_misalignment_data(vantro_context *ctx) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_misalignment_offset(vantro_context *ctx, q16 zoom, q16 tilt, q16 *pan_offset, q16 *tilt_offset) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_misalignment_offset_f(vantro_context *ctx, float zoom, float tilt, float *pan_offset, float *tilt_offset) VANTRO_NOEXCEPT;
+/* A non-zero flag applies the misalignment, 0 takes it back. */
+VANTRO_API void vantro_compensate_misalignment_offset(vantro_context *ctx, q16 zoom, int flag, q16 pan, q16 tilt, q16 *pan_out, q16 *tilt_out) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_compensate_misalignment_offset_f(vantro_context *ctx, float zoom, int flag, float pan, float tilt, float *pan_out, float *tilt_out) VANTRO_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * Remote PTZ camera
+ * ------------------------------------------------------------------------ */
+
+/* Rewrite one channel's section of /etc/vantro/remoteptz.conf, keeping every
+ * other line. Returns 0 when the new file is committed, -1 on failure. */
+VANTRO_API int vantro_set_remote_center(int channel, float center_pan, float center_tilt, int calibration_status, int auto_calibrated) VANTRO_NOEXCEPT;
+/* Put the channel's calibrated centre into the context's pan and tilt.
+ * Returns 0, or -1 (context unchanged) when the channel is not available. */
+VANTRO_API int vantro_get_remote_center(vantro_context *ctx, int channel) VANTRO_NOEXCEPT;
+/* A malloc'd record of two ints, calibration_status then auto_calibrated,
+ * released by the caller with free; null when not available. */
+VANTRO_API int *vantro_get_remote_calibrated(int channel) VANTRO_NOEXCEPT;
+/* Set both fields of view from the lens section. Returns 0 or -1. */
+VANTRO_API int vantro_get_remote_fov(vantro_context *ctx) VANTRO_NOEXCEPT;
+/* Remote pan and tilt for a pixel. Returns 0, or -1 (outputs untouched) when
+ * no memory is left for the temporary context of a wide lens. */
+VANTRO_API int vantro_to_remote_ptz(const vantro_context *ctx, q16 *pan, q16 *tilt, int px, int py) VANTRO_NOEXCEPT;
+/* Horizontal angle spanned on row y by a region of the given width centred on
+ * column x, q16 degrees. */
+VANTRO_API q16 vantro_to_remote_zoom(const vantro_context *ctx, int px, int py, int width) VANTRO_NOEXCEPT;
+/* Pixel at which the channel's remote direction (pan, tilt) is seen. Returns
+ * 0, or -1: when the channel is not available the outputs are untouched,
+ * when the search fails both are set to -1. Sets the context's pan and tilt to
+ * the channel's centre. */
+VANTRO_API int vantro_remote_to_pixel(vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt, int channel) VANTRO_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * Overview lens
+ * ------------------------------------------------------------------------ */
+
+typedef struct ovra_compensator {
+    int32_t type; /* 1 quadratic, 2 cubic, any other value no correction */
+    float A;
+    float B;
+    float C;
+    float D;
+} ovra_compensator;
+
+typedef struct vantro_ovra_context {
+    float center_x;    /* centre of the lens circle, fraction of the width */
+    float center_y;    /* centre of the lens circle, fraction of the height */
+    float field_angle; /* angle from the lens axis at the circle's edge, degrees */
+    float radius_x;    /* radius as a fraction of the width */
+    float radius_y;    /* radius as a fraction of the height (kept, not used) */
+    int32_t rotation;  /* degrees added to a pan mapped into the picture */
+    uint8_t mirror;    /* non-zero: pans are negated before mapping into the picture */
+    ovra_compensator pan_comp;
+    ovra_compensator tilt_comp;
+    ovra_compensator x_comp;
+    ovra_compensator y_comp;
+    float ovra_center_pan;  /* pan of the lens axis, degrees */
+    float ovra_center_tilt; /* tilt of the lens axis, degrees */
+} vantro_ovra_context;
+
+/* An entry of the configuration reader (group, key, value). */
+struct kvini_entry;
+
+VANTRO_API vantro_ovra_context *vantro_ovra_context_create(void) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_ovra_context_delete(vantro_ovra_context *ctx) VANTRO_NOEXCEPT;
+VANTRO_API int vantro_ovra_context_save(const vantro_ovra_context *ctx) VANTRO_NOEXCEPT;
+VANTRO_API int vantro_ovra_context_backup(const vantro_ovra_context *ctx) VANTRO_NOEXCEPT;
+VANTRO_API int vantro_ovra_context_restore(vantro_ovra_context **ctx) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_ovra_angles(const vantro_ovra_context *ctx, float *pan, float *tilt) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_set_ovra_angles(vantro_ovra_context *ctx, float pan, float tilt) VANTRO_NOEXCEPT;
+VANTRO_API void ptz_set_ovra_rotation(vantro_ovra_context *ctx, int rotation) VANTRO_NOEXCEPT;
+VANTRO_API void ptz_set_ovra_mirror(vantro_ovra_context *ctx, int mirror) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_set_lens_characteristics(vantro_ovra_context *ctx, float center_x, float center_y, float radius_x, float radius_y, float field_angle) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_lens_characteristics(const vantro_ovra_context *ctx, float *center_x, float *center_y, float *radius_x, float *radius_y, float *field_angle) VANTRO_NOEXCEPT;
+/* Index 0 pan_comp, 1 tilt_comp, 2 x_comp, 3 y_comp. */
+VANTRO_API void vantro_set_ovra_compensator(vantro_ovra_context *ctx, unsigned index, int type, float A, float B, float C, float D) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_get_ovra_compensator(const vantro_ovra_context *ctx, unsigned index, int *type, float *A, float *B, float *C, float *D) VANTRO_NOEXCEPT;
+
+VANTRO_API void vantro_ovra_to_ptz_f_rel(const vantro_ovra_context *octx, const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_ovra_to_ptz_f(const vantro_ovra_context *octx, const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
+VANTRO_API void vantro_ovra_to_pixel_f(const vantro_ovra_context *octx, const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
+VANTRO_API int ovra_get_movement_dir(int dx, int dy) VANTRO_NOEXCEPT;
+VANTRO_API float compensate_error(const ovra_compensator *comp, float x) VANTRO_NOEXCEPT;
+VANTRO_API float compensate_quadr(float x, float A, float B, float C) VANTRO_NOEXCEPT;
+VANTRO_API float compensate_cubic(float x, float A, float B, float C, float D) VANTRO_NOEXCEPT;
+
+/* Lower-level operations of the overview-lens configuration. */
+VANTRO_API void set_context_to_default(vantro_ovra_context *ctx) VANTRO_NOEXCEPT;
+VANTRO_API int file_exists(const char *path) VANTRO_NOEXCEPT;
+VANTRO_API void load_conf(vantro_ovra_context **ctx, const char *path) VANTRO_NOEXCEPT;
+VANTRO_API int load_common_group(vantro_ovra_context *ctx, const struct kvini_entry *entry) VANTRO_NOEXCEPT;
+VANTRO_API int load_lens_group(vantro_ovra_context *ctx, const struct kvini_entry *entry) VANTRO_NOEXCEPT;
+VANTRO_API int load_compensator(ovra_compensator *comp, const struct kvini_entry *entry) VANTRO_NOEXCEPT;
+VANTRO_API int save_conf(const vantro_ovra_context *ctx, const char *path) VANTRO_NOEXCEPT;
+VANTRO_API int save_common_group(const vantro_ovra_context *ctx, FILE *out) VANTRO_NOEXCEPT;
+VANTRO_API int save_lens_group(const vantro_ovra_context *ctx, FILE *out) VANTRO_NOEXCEPT;
+VANTRO_API int save_compensator(const ovra_compensator *comp, const char *group, FILE *out) VANTRO_NOEXCEPT;
+VANTRO_API int save_float(FILE *out, const char *key, float value) VANTRO_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VANTRO_H */

@@ -1,0 +1,51 @@
+#include "context/context.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "context/paths.h"
+#include "misalignment/load.h"
+
+namespace vantro::context {
+
+float derived_vert_fov_f(const vantro_context &c)
+{
+    float hfov = horiz_fov_f(c);
+    float half_rad = hfov * 0.5f * 0.017453292f;
+    double t = std::tan(static_cast<double>(half_rad));
+    float ratio = static_cast<float>(c.pic_height) / static_cast<float>(c.pic_width);
+    return static_cast<float>(std::atan(static_cast<double>(ratio) * t) * 114.59156036376953);
+}
+
+int default_projection_type()
+{
+    struct stat st;
+    return stat(paths::projection_marker, &st) == 0 ? 1 : 2;
+}
+
+vantro_context *create(bool float_mode, Calibration calibration)
+{
+    auto *c = static_cast<vantro_context *>(std::calloc(1, sizeof(vantro_context)));
+    if (c == nullptr)
+        return nullptr;
+    if (float_mode)
+        c->flags |= VANTRO_FLAG_FLOAT_MODE;
+    c->projection_type = default_projection_type();
+    c->mo_status = 0;
+    if (calibration == Calibration::load)
+        load_misalignment_data(c);
+    return c;
+}
+
+void destroy(vantro_context *c)
+{
+    if (c->mo_table != nullptr)
+        std::free(c->mo_table);
+    std::free(c->opt_offset);
+    std::free(c->mech_offset);
+    std::free(c);
+}
+
+}  // namespace vantro::context

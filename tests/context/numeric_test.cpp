@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "context/float_math.h"
+#include "context/numeric.h"
+
+namespace vantro {
+namespace {
+
+TEST(Numeric, ToIntSaturatesAndMapsNanToZero)
+{
+    struct Case {
+        double v;
+        int want;
+    } cases[] = {
+        {0.0, 0},
+        {1.9, 1},
+        {-1.9, -1},
+        {2147483646.5, 2147483646},
+        {2147483647.0, INT_MAX},
+        {1e300, INT_MAX},
+        {std::numeric_limits<double>::infinity(), INT_MAX},
+        {-2147483648.0, INT_MIN},
+        {-2147483648.9, INT_MIN},
+        {-1e300, INT_MIN},
+        {-std::numeric_limits<double>::infinity(), INT_MIN},
+        {std::nan(""), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(to_int_saturating(c.v), c.want) << c.v;
+}
+
+TEST(FloatMath, TangentIsCorrectlyRounded)
+{
+    // tan(pi/6 as float): the double tangent narrowed once. Some C libraries'
+    // tanf return the next float up here.
+    float a = 30.0f * 0.017453292f;
+    EXPECT_EQ(fm::tanf(a), static_cast<float>(std::tan(static_cast<double>(a))));
+    EXPECT_EQ(fm::tanf(a), 0.57735026f);
+}
+
+TEST(FloatMath, ClampUnit)
+{
+    EXPECT_EQ(fm::clamp_unit(1.0000001f), 1.0f);
+    EXPECT_EQ(fm::clamp_unit(-1.0000001), -1.0);
+    EXPECT_EQ(fm::clamp_unit(0.5f), 0.5f);
+    EXPECT_TRUE(std::isnan(fm::clamp_unit(std::nanf(""))));
+}
+
+}  // namespace
+}  // namespace vantro

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "context/q16.h"
+
+namespace vantro {
+namespace {
+
+float from_raw_q(int32_t raw) { return std::ldexp(static_cast<float>(raw), -16); }
+
+TEST(Q16, FromFloat)
+{
+    struct Case {
+        float x;
+        q16 raw;
+    } cases[] = {
+        {0.0f, 0},
+        {-0.0f, 0},
+        {1.5f / 65536.0f, 2},
+        {-1.5f / 65536.0f, -2},
+        {0.4f / 65536.0f, 0},
+        {45.0f, 2949120},
+        {10.5f, 688128},
+        {-20.25f, -1327104},
+        {1.0f / 131072.0f, 1},    // half a raw step rounds away from zero
+        {-1.0f / 131072.0f, -1},
+        {32767.0f, 32767 * 65536},
+        {std::nanf(""), 0},
+        {1e30f, INT32_MAX},       // outside the q16 range: saturates
+        {-1e30f, INT32_MIN},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(q16_from_float(c.x), c.raw) << c.x;
+}
+
+TEST(Q16, FromFloatAbove128RoundsTheAddedHalfToFloatPrecision)
+{
+    // 200 + 1.5 raw units: t = x * 65536 is exact, t + 0.5 rounds to an even
+    // float, so the result is not always the nearest raw value.
+    float x = 200.0f + from_raw_q(3) / 2.0f;
+    float t = x * 65536.0f;
+    EXPECT_EQ(q16_from_float(x), static_cast<q16>(t + 0.5f));
+}
+
+TEST(Q16, ToFloatAndInt)
+{
+    EXPECT_EQ(q16_to_float(2949120), 45.0f);
+    EXPECT_EQ(q16_to_float(98304), 1.5f);
+    EXPECT_EQ(q16_to_float(-1), -1.0f / 65536.0f);
+    EXPECT_EQ(q16_to_int(-1), -1);
+    EXPECT_EQ(q16_to_int(65535), 0);
+    EXPECT_EQ(q16_to_int(98304), 1);
+    EXPECT_EQ(q16_to_int(-98304), -2);
+    EXPECT_EQ(q16_from_int(1920), 1920 * 65536);
+    EXPECT_EQ(q16_from_int(-1), -65536);
+    EXPECT_EQ(q16_from_int(40000), static_cast<q16>(0x9C400000u));  // wraps on 32 bits
+}
+
+TEST(Q16, Multiply)
+{
+    struct Case {
+        q16 a, b, product;
+    } cases[] = {
+        {32768, 1, 1},
+        {-32768, 1, 0},
+        {q16_two, 3 * 65536, 6 * 65536},
+        {q16_from_int(-3), q16_half, -98304},
+        {65536, 65536, 65536},
+        {INT32_MIN, INT32_MIN, 0},  // 2^46 keeps only its low 32 bits
+        {q16_deg90, 1144, 102960},
+        {102960, 3754936, 5899173},
+        {q16_deg180, 1144, 205920},
+        {q16_deg360, 1144, 411840},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(q16_mul(c.a, c.b), c.product) << c.a << " * " << c.b;
+}
+
+TEST(Q16, Divide)
+{
+    struct Case {
+        q16 a, b, quotient;
+    } cases[] = {
+        {3, q16_two, 2},
+        {-3, q16_two, -2},
+        {q16_one, 3 * 65536, 21845},
+        {q16_two, 3 * 65536, 43691},
+        {-q16_two, 3 * 65536, -43691},
+        {q16_two, -3 * 65536, -43691},
+        {q16_one, q16_two, q16_half},
+        {1, 0, 0},          // no quotient, no trap
+        {INT32_MIN, 0, 0},
+        {INT32_MIN, -1, 0},  // 2^47 keeps its low 32 bits
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(q16_div(c.a, c.b), c.quotient) << c.a << " / " << c.b;
+}
+
+TEST(Q16, HalvingRoundsAwayFromZeroAndDoublingIsExact)
+{
+    EXPECT_EQ(q16_halve(3), 2);
+    EXPECT_EQ(q16_halve(-3), -2);
+    EXPECT_EQ(q16_halve(4), 2);
+    EXPECT_EQ(q16_halve(q16_deg90), 45 * 65536);
+    EXPECT_EQ(q16_double(-3), -6);
+    EXPECT_EQ(q16_double(q16_deg90), q16_deg180);
+}
+
+TEST(Q16, DegreesAndRadians)
+{
+    EXPECT_EQ(q16_deg_to_rad(q16_deg90), 102960);
+    EXPECT_EQ(q16_rad_to_deg(q16_deg_to_rad(q16_deg90)), 5899173);
+    EXPECT_EQ(q16_deg_to_half_rad(q16_deg180), q16_mul(q16_deg180, 572));
+}
+
+TEST(Q16, ExportedConstantsHaveTheirBitPatterns)
+{
+    uint32_t bits;
+    EXPECT_EQ(dtor_x, 0x00000478);
+    EXPECT_EQ(rtod_x, 0x00394BB8);
+    std::memcpy(&bits, &dtor_f, 4);
+    EXPECT_EQ(bits, 0x3C8EFA35u);
+    std::memcpy(&bits, &rtod_f, 4);
+    EXPECT_EQ(bits, 0x42652EE1u);
+    float half_dtor = 0.008726646f, twice_rtod = 114.59156f;
+    std::memcpy(&bits, &half_dtor, 4);
+    EXPECT_EQ(bits, 0x3C0EFA35u);
+    std::memcpy(&bits, &twice_rtod, 4);
+    EXPECT_EQ(bits, 0x42E52EE1u);
+    EXPECT_EQ(static_cast<double>(rtod_f), 57.295780181884766);
+}
+
+}  // namespace
+}  // namespace vantro
