@@ -1,0 +1,91 @@
+// Screen and pixel coordinates and the picture rotation, shared by the float
+// and the fixed-point projections.
+//
+// Screen coordinates run from -1 to +1 across the picture, y up; pixel
+// coordinates name pixel corners, origin top-left, y down. The precisions
+// below are the firmware's: the pixel conversion in double, the screen one in
+// float, which together make pixel -> screen -> pixel exact for every size up
+// to 4096.
+#pragma once
+
+#include "context/numeric.h"
+#include "vantro.h"
+
+namespace vantro::projection {
+
+struct Pixel {
+    int x;
+    int y;
+};
+
+struct Screen {
+    float x;
+    float y;
+};
+
+// Rounds to the nearest corner, halves upward, for results of 0 or more;
+// negative results truncate toward zero (screen x -1.5 in 100 wide gives
+// -24), and results beyond int saturate.
+inline Pixel screen_to_pixels(int width, int height, Screen s)
+{
+    double x = ((static_cast<double>(s.x) + 1.0) * 0.5) * width + 0.5;
+    double y = ((1.0 - static_cast<double>(s.y)) * 0.5) * height + 0.5;
+    return {to_int_saturating(x), to_int_saturating(y)};
+}
+
+inline Screen pixels_to_screen(int width, int height, Pixel p)
+{
+    float qx = static_cast<float>(p.x) / static_cast<float>(width);
+    float qy = static_cast<float>(p.y) / static_cast<float>(height);
+    return {(qx + qx) - 1.0f, 1.0f - (qy + qy)};
+}
+
+inline bool quarter_turn(int rot) { return rot == 90 || rot == 270; }
+
+// Camera picture to displayed picture. Unsupported codes are not an error:
+// every point collapses to the centre.
+inline Screen rotate_to_displayed(int rot, Screen s)
+{
+    switch (rot) {
+    case 0:
+    case 360:
+        return s;
+    case 90:
+        return {s.y, -s.x};
+    case 180:
+        return {-s.x, -s.y};
+    case 270:
+        return {-s.y, s.x};
+    default:
+        return {0.0f, 0.0f};
+    }
+}
+
+// Displayed picture to camera picture, the inverse of rotate_to_displayed.
+inline Screen rotate_to_camera(int rot, Screen s)
+{
+    switch (rot) {
+    case 0:
+    case 360:
+        return s;
+    case 90:
+        return {-s.y, s.x};
+    case 180:
+        return {-s.x, -s.y};
+    case 270:
+        return {s.y, -s.x};
+    default:
+        return {0.0f, 0.0f};
+    }
+}
+
+// Directions of rotate_pixel.
+inline constexpr int to_displayed = 1;
+inline constexpr int to_camera = 0;
+
+// Rotates a finished pixel between the camera picture (pic_width x
+// pic_height) and the displayed one, which is pic_height wide for quarter
+// turns. Direction 1 goes to the displayed picture, any other value back.
+void rotate_pixel(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry);
+
+}  // namespace vantro::projection

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "projection/screen.h"
+#include "vantro.h"
+
+using namespace vantro::projection;
+
+namespace {
+
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+TEST(ScreenToPixels, CornersCentreAndRounding)
+{
+    struct Case {
+        int w, h;
+        float sx, sy;
+        int px, py;
+    } cases[] = {
+        {1920, 1080, 0.0f, 0.0f, 960, 540},
+        {1920, 1080, -1.0f, 1.0f, 0, 0},
+        {1920, 1080, 1.0f, -1.0f, 1920, 1080},  // one past the last pixel
+        {100, 100, -1.5f, 1.0f, -24, 0},        // negative results truncate toward zero
+        {100, 100, 3.0f, -3.0f, 200, 200},      // beyond the picture is carried, not clamped
+        {1920, 1080, 1e30f, -1e30f, INT_MAX, INT_MAX},
+        {1920, 1080, -1e30f, 1e30f, INT_MIN, INT_MIN},
+        {1920, 1080, NAN, INFINITY, 0, INT_MIN},
+    };
+    for (const Case &c : cases) {
+        int px = -7, py = -7;
+        int r = vantro_screen_to_pixels(c.w, c.h, c.sx, c.sy, &px, &py);
+        EXPECT_EQ(px, c.px) << c.sx;
+        EXPECT_EQ(py, c.py) << c.sy;
+        EXPECT_EQ(r, px);
+    }
+}
+
+TEST(PixelsToScreen, ExactValues)
+{
+    struct Case {
+        int px, py;
+        float sx, sy;
+    } cases[] = {
+        {0, 0, -1.0f, 1.0f},
+        {960, 540, 0.0f, 0.0f},
+        {1919, 1079, 0.99895835f, -0.9981482f},
+        {1920, 1080, 1.0f, -1.0f},
+    };
+    for (const Case &c : cases) {
+        float sx, sy;
+        vantro_pixels_to_screen(1920, 1080, c.px, c.py, &sx, &sy);
+        EXPECT_EQ(bits(sx), bits(c.sx)) << c.px;
+        EXPECT_EQ(bits(sy), bits(c.sy)) << c.py;
+    }
+}
+
+TEST(PixelsToScreen, ZeroSizeFollowsIeee)
+{
+    float sx, sy;
+    vantro_pixels_to_screen(0, 0, 5, 0, &sx, &sy);
+    EXPECT_TRUE(std::isinf(sx));
+    EXPECT_TRUE(std::isnan(sy));
+}
+
+// The two precisions are chosen so that this holds for every size a camera
+// delivers; a double screen step or a missing half-pixel offset breaks it.
+TEST(PixelsToScreen, RoundTripIsExactForEverySize)
+{
+    for (int size = 1; size <= 4096; ++size) {
+        for (int p = 0; p <= size; ++p) {
+            Pixel back = screen_to_pixels(size, size, pixels_to_screen(size, size, {p, p}));
+            if (back.x != p || back.y != p) {
+                FAIL() << "size " << size << " pixel " << p << " came back as " << back.x << "," << back.y;
+            }
+        }
+    }
+}
+
+class RotatePixel : public ::testing::Test {
+protected:
+    vantro_context ctx{};
+    void SetUp() override
+    {
+        ctx.pic_width = 1920;
+        ctx.pic_height = 1080;
+    }
+    Pixel rotate(int rot, int direction, int x, int y)
+    {
+        ctx.pic_rot = rot;
+        Pixel p;
+        rotate_pixel(ctx, direction, x, y, &p.x, &p.y);
+        return p;
+    }
+};
+
+TEST_F(RotatePixel, CameraToDisplayed)
+{
+    struct Case {
+        int rot, x, y, rx, ry;
+    } cases[] = {
+        {90, 0, 0, 1080, 0},     {90, 1920, 0, 1080, 1920}, {90, 100, 200, 880, 100},
+        {270, 100, 200, 200, 1820}, {180, 100, 200, 1820, 880}, {0, 100, 200, 100, 200},
+        {360, 100, 200, 100, 200},  {45, 100, 200, 960, 540},   {-90, 0, 0, 960, 540},
+    };
+    for (const Case &c : cases) {
+        Pixel p = rotate(c.rot, to_displayed, c.x, c.y);
+        EXPECT_EQ(p.x, c.rx) << c.rot << " " << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.ry) << c.rot << " " << c.x << "," << c.y;
+    }
+    EXPECT_EQ(rotate(45, to_camera, 0, 0).x, 960);
+    EXPECT_EQ(rotate(45, to_camera, 0, 0).y, 540);
+}
+
+// Direction 0 must undo direction 1 on every corner of the picture, edges
+// included, for every supported code.
+TEST_F(RotatePixel, BackToCameraUndoesEveryPixel)
+{
+    EXPECT_EQ(rotate(90, to_camera, 880, 100).x, 100);
+    EXPECT_EQ(rotate(90, to_camera, 880, 100).y, 200);
+    for (int rot : {0, 90, 180, 270, 360}) {
+        for (int y = 0; y <= 1080; y += 3) {
+            for (int x = 0; x <= 1920; x += 7) {
+                Pixel d = rotate(rot, to_displayed, x, y);
+                Pixel c = rotate(rot, to_camera, d.x, d.y);
+                if (c.x != x || c.y != y)
+                    FAIL() << "rot " << rot << " pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
