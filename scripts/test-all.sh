@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: natively, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and cross-compiled for 32-bit ARM under qemu-arm.
-# usage: scripts/test-all.sh [native|sanitize|arm ...]   (default: all three)
+# UndefinedBehaviorSanitizer, cross-compiled for 32-bit ARM under qemu-arm, and
+# the libFuzzer targets (clang, with both sanitizers) for a bounded time each.
+# usage: scripts/test-all.sh [native|sanitize|arm|fuzz ...]   (default: all four)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(test sanitize arm)
+[ ${#presets[@]} -gt 0 ] || presets=(test sanitize arm fuzz)
 
 for preset in "${presets[@]}"; do
   [ "$preset" = native ] && preset=test
