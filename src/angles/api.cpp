@@ -22,4 +22,26 @@ VANTRO_API q16 vantro_get_great_circle_x(q16 pan1, q16 tilt1, q16 pan2, q16 tilt
     return great_circle(pan1, tilt1, pan2, tilt2);
 }
 
+VANTRO_API float vantro_get_zoom_magnification_f(float fov, float ref_fov) noexcept
+{
+    return zoom_magnification(fov, ref_fov);
+}
+
+VANTRO_API q16 vantro_get_zoom_magnification(q16 fov, q16 ref_fov) noexcept { return zoom_magnification(fov, ref_fov); }
+
+VANTRO_API float vantro_get_zoom_fov(float magnification, float ref_fov, float aspect, float *hfov, float *vfov) noexcept
+{
+    FovPair<float> fov = zoom_fov(magnification, ref_fov, aspect);
+    *hfov = fov.hfov_deg;
+    *vfov = fov.vfov_deg;
+    return fov.vfov_deg;
+}
+
+VANTRO_API void vantro_get_zoom_fov_x(q16 magnification, q16 ref_fov, q16 aspect, q16 *hfov, q16 *vfov) noexcept
+{
+    FovPair<q16> fov = zoom_fov(magnification, ref_fov, aspect);
+    *hfov = fov.hfov_deg;
+    *vfov = fov.vfov_deg;
+}
+
 }  // extern "C"
