@@ -44,4 +44,31 @@ VANTRO_API void vantro_get_zoom_fov_x(q16 magnification, q16 ref_fov, q16 aspect
     *vfov = fov.vfov_deg;
 }
 
+VANTRO_API void vantro_ptz_to_cartesian_f(float *x, float *y, float *z, float pan, float tilt) noexcept
+{
+    Vec3f v = cartesian_from_direction(pan, tilt);
+    *x = v.x;
+    *y = v.y;
+    *z = v.z;
+}
+
+VANTRO_API int vantro_cartesian_to_ptz_f(float *pan, float *tilt, float x, float y, float z) noexcept
+{
+    std::optional<Direction> d = direction_from_cartesian({x, y, z});
+    if (!d)
+        return -1;
+    *pan = d->pan_deg;
+    *tilt = d->tilt_deg;
+    return 0;
+}
+
+VANTRO_API float vantro_panorama_spherical_to_remote_ptz(const vantro_context *ctx, float *pan, float *tilt, int px,
+                                                        int py) noexcept
+{
+    Direction d = direction_from_panorama(*ctx, px, py);
+    *tilt = d.tilt_deg;
+    *pan = d.pan_deg;
+    return d.pan_deg;
+}
+
 }  // extern "C"
