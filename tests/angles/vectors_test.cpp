@@ -111,7 +111,7 @@ TEST_F(Panorama, PixelsToDirections)
         float pan0, tilt0, hfov, vfov;
         int width, height, px, py;
         float pan, tilt;
-        double tilt_tolerance;  // for tilts the text rounds to two digits
+        double tilt_tolerance;  // for tilts known only to two digits
     } cases[] = {
         {0, 0, 360, 180, 3600, 1800, 1800, 900, 0, -0.0000025f, 5e-8},
         {0, 0, 360, 180, 3600, 1800, 2700, 900, 90, -0.0000025f, 5e-8},
