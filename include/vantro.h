@@ -199,9 +199,14 @@ VANTRO_API float vantro_wrap_pan(float pan) VANTRO_NOEXCEPT;
 VANTRO_API float vantro_get_great_circle(float pan1, float tilt1, float pan2, float tilt2) VANTRO_NOEXCEPT;
 VANTRO_API q16 vantro_get_great_circle_x(q16 pan1, q16 tilt1, q16 pan2, q16 tilt2) VANTRO_NOEXCEPT;
 
+/* Magnification tan(ref_fov / 2) / tan(fov / 2). The q16 form never traps on
+ * a zero divisor: where the float form gives an infinity it returns the
+ * largest q16 of that sign (about +-32768), for 0 / 0 it returns 0. */
 VANTRO_API float vantro_get_zoom_magnification_f(float fov, float ref_fov) VANTRO_NOEXCEPT;
 VANTRO_API q16 vantro_get_zoom_magnification(q16 fov, q16 ref_fov) VANTRO_NOEXCEPT;
-/* Writes the fields of view at a magnification; returns the vertical one. */
+/* Writes the fields of view at a magnification; returns the vertical one.
+ * A magnification or aspect ratio of 0 gives +-180 degrees in both forms; in
+ * the q16 form 0 / 0 and a reference with a zero half-angle cosine give 0. */
 VANTRO_API float vantro_get_zoom_fov(float magnification, float ref_fov, float aspect, float *hfov, float *vfov) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_get_zoom_fov_x(q16 magnification, q16 ref_fov, q16 aspect, q16 *hfov, q16 *vfov) VANTRO_NOEXCEPT;
 
