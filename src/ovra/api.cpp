@@ -4,6 +4,7 @@
 #include "context/paths.h"
 #include "outside/kvini.h"
 #include "ovra/config.h"
+#include "ovra/mapping.h"
 #include "vantro.h"
 
 using namespace vantro;
@@ -99,6 +100,50 @@ VANTRO_API void vantro_get_ovra_compensator(const vantro_ovra_context *ctx, unsi
     *B = comp->B;
     *C = comp->C;
     *D = comp->D;
+}
+
+VANTRO_API void vantro_ovra_to_ptz_f_rel(const vantro_ovra_context *octx, const vantro_context *ctx, float *pan,
+                                         float *tilt, int px, int py) noexcept
+{
+    int width, height;
+    vantro_get_pic_dim(ctx, &width, &height);
+    ovra::Angles a = ovra::pixel_to_ptz_rel(*octx, width, height, px, py);
+    *pan = a.pan_deg;
+    *tilt = a.tilt_deg;
+}
+
+VANTRO_API void vantro_ovra_to_ptz_f(const vantro_ovra_context *octx, const vantro_context *ctx, float *pan,
+                                     float *tilt, int px, int py) noexcept
+{
+    int width, height;
+    vantro_get_pic_dim(ctx, &width, &height);
+    ovra::Angles a = ovra::pixel_to_ptz(*octx, width, height, px, py);
+    *pan = a.pan_deg;
+    *tilt = a.tilt_deg;
+}
+
+VANTRO_API void vantro_ovra_to_pixel_f(const vantro_ovra_context *octx, const vantro_context *ctx, int *px, int *py,
+                                       float pan, float tilt) noexcept
+{
+    int width, height;
+    vantro_get_pic_dim(ctx, &width, &height);
+    ovra::Pixel p = ovra::ptz_to_pixel(*octx, width, height, pan, tilt);
+    *px = p.x_px;
+    *py = p.y_px;
+}
+
+VANTRO_API int ovra_get_movement_dir(int dx, int dy) noexcept { return ovra::movement_dir(dx, dy); }
+
+VANTRO_API float compensate_error(const ovra_compensator *comp, float x) noexcept
+{
+    return ovra::compensation(*comp, x);
+}
+
+VANTRO_API float compensate_quadr(float x, float A, float B, float C) noexcept { return ovra::quadratic(x, A, B, C); }
+
+VANTRO_API float compensate_cubic(float x, float A, float B, float C, float D) noexcept
+{
+    return ovra::cubic(x, A, B, C, D);
 }
 
 VANTRO_API void set_context_to_default(vantro_ovra_context *ctx) noexcept { ovra::set_defaults(*ctx); }
