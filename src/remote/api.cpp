@@ -10,6 +10,7 @@
 #include "outside/kvini.h"
 #include "remote/scan.h"
 #include "remote/store.h"
+#include "remote/window.h"
 #include "vantro.h"
 
 using namespace vantro;
@@ -90,6 +91,11 @@ VANTRO_API int vantro_get_remote_fov(vantro_context *ctx) noexcept
         vantro_set_horiz_fov_x(ctx, q16_mul(v, ratio));
     }
     return 0;
+}
+
+VANTRO_API q16 vantro_to_remote_zoom(const vantro_context *ctx, int px, int py, int width) noexcept
+{
+    return remote_zoom(*ctx, px, py, width);
 }
 
 }  // extern "C"
