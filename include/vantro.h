@@ -181,7 +181,15 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
  * ------------------------------------------------------------------------ */
 
 /* Pixel of the displayed picture at which a direction is seen; returns the
- * off-axis angle in q16 degrees. */
+ * off-axis angle in q16 degrees (above 90: behind the camera). Within 30
+ * degrees of the horizon a direction more than 89 degrees to the side is
+ * taken as 89 degrees to the side. The pixel is rounded down and limited to
+ * ten picture sizes beyond each edge; for pictures wider or higher than 3276
+ * pixels a position at that limit keeps the low 32 bits of its q16 value.
+ * A zero field of view, one too narrow for q16 (half of it in radians
+ * rounding to 0, raw 1 to 56), or a zero picture width or height gives the
+ * picture centre in whole pixels, halves rounded down and unrotated, and
+ * returns 0. vantro_to_pixel_x is the same operation. */
 VANTRO_API q16 vantro_to_pixel_x2(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
 VANTRO_API q16 vantro_to_pixel_x(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel of the displayed picture, pan in [-180, 180]. */
