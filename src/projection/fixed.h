@@ -46,5 +46,7 @@ inline q16 wrap_pan_once(q16 pan)
 
 // The operations behind the exported names.
 q16 to_pixel_x(const vantro_context &ctx, int *px, int *py, q16 pan, q16 tilt);
+void to_ptz_x(const vantro_context &ctx, q16 *pan, q16 *tilt, int px, int py);
+void to_ptz_x_rel(const vantro_context &ctx, q16 *dpan, q16 *dtilt, int px, int py);
 
 }  // namespace vantro::projection

@@ -108,8 +108,9 @@ q16 to_pixel_x(const vantro_context &ctx, int *px, int *py, q16 pan, q16 tilt)
 
     const q16 nh = normaliser(hfov, model);
     const q16 nv = normaliser(vfov, model);
-    // A field of view whose half in radians rounds to 0 (raw 1 to 56) has a
-    // zero normaliser: it is a zero field of view to this arithmetic.
+    // A field of view whose half in radians rounds to 0 (raw 1 to 56), or a
+    // rectilinear one whose tangent does (about 359.94 degrees), has a zero
+    // normaliser: it is a zero field of view to this arithmetic.
     if (nh == 0 || nv == 0)
         return centre();
     const q16 sx = q16_div(u, nh);

@@ -72,6 +72,33 @@ double ideal_pixel(const Camera &c, double pan, double tilt, double *px, double 
 // computations may fall on different sides, so those directions prove nothing.
 bool near_threshold(double theta) { return std::fabs(theta - 0.1) < 0.002; }
 
+// Exact inverse model: direction seen at a camera-picture pixel of a camera
+// that is not tilted over, for positions whose direction stays in front of
+// the camera's vertical plane; returns the off-axis angle in radians.
+double ideal_direction(const Camera &c, int px, int py, double *pan, double *tilt)
+{
+    double sx = 2.0 * px / c.width - 1.0;
+    double sy = 1.0 - 2.0 * py / c.height;
+    double u = law(c.model, c.hfov * 0.5 * rad) * sx;
+    double v = law(c.model, c.vfov * 0.5 * rad) * sy;
+    double rho = std::hypot(u, v);
+    double theta = c.model == 0 ? std::asin(rho) : c.model == 1 ? rho : std::atan(rho);
+    double x = u, y = v, z;
+    if (theta >= 0.1) {
+        x = u / rho * std::sin(theta);
+        y = v / rho * std::sin(theta);
+        z = std::cos(theta);
+    } else {
+        z = std::sqrt(1.0 - u * u - v * v);
+    }
+    double k = c.tilt * rad;
+    double a = z * std::sin(k) + y * std::cos(k);
+    double b = z * std::cos(k) - y * std::sin(k);
+    *tilt = std::asin(a) / rad;
+    *pan = std::remainder(c.pan + std::atan2(x, b) / rad, 360.0);
+    return theta;
+}
+
 Camera random_camera(Lcg &g, int model)
 {
     Camera c;
@@ -126,6 +153,45 @@ TEST(Agreement, ForwardWithinTwoPixels)
         }
     }
     EXPECT_GT(compared, 10000);
+}
+
+TEST(Agreement, InverseWithinFiveHundredthsOfADegree)
+{
+    Lcg g{67890};
+    int compared = 0;
+    for (bool float_mode : {false, true}) {
+        View v(float_mode);
+        for (int model : {0, 1, 2, 7}) {
+            for (int i = 0; i < 2000; ++i) {
+                Camera c = random_camera(g, model);
+                c.tilt = g.in(-40, 40);  // the picture stays below the zenith
+                // The sine of the camera tilt is taken as sqrt(1 - cos^2) in
+                // q16, which has steps of up to 0.3 degrees next to the
+                // horizon (0.2 degrees counts as 0, 0.3 as 0.316); away from
+                // it the steps are far below the tolerance.
+                if (std::fabs(c.tilt) < 2.0)
+                    continue;
+                apply(v, c);
+                Camera exact = c;
+                exact.pan = value(deg(c.pan));
+                exact.tilt = value(deg(c.tilt));
+                exact.hfov = value(deg(c.hfov));
+                exact.vfov = value(deg(c.vfov));
+                int px = static_cast<int>(g.in(0.05, 0.95) * c.width);
+                int py = static_cast<int>(g.in(0.05, 0.95) * c.height);
+                double epan, etilt;
+                if (near_threshold(ideal_direction(exact, px, py, &epan, &etilt)))
+                    continue;
+                q16 pan, tilt;
+                vantro_to_ptz_x(v.ctx, &pan, &tilt, px, py);
+                ASSERT_LE(std::fabs(std::remainder(value(pan) - epan, 360.0)), 0.05)
+                    << "model " << model << " case " << i;
+                ASSERT_LE(std::fabs(value(tilt) - etilt), 0.05) << "model " << model << " case " << i << " at " << px << ", " << py;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 13000);
 }
 
 }  // namespace

@@ -158,7 +158,8 @@ TEST(ToPixelX, ModelsInsideThePicture)
 }
 
 // A field of view whose half in radians rounds to 0 (raw 1 to 56, either sign)
-// is a zero field of view; raw 57 is the narrowest real one.
+// is a zero field of view; raw 57 is the narrowest real one. A rectilinear
+// fov of about 359.94 degrees has a tangent that rounds to 0 as well.
 TEST(ToPixelX, FieldsOfViewTooNarrowForQ16)
 {
     struct Case {
@@ -166,6 +167,7 @@ TEST(ToPixelX, FieldsOfViewTooNarrowForQ16)
         bool centre;
     } cases[] = {
         {1, deg(40), true}, {56, deg(40), true}, {-56, deg(40), true}, {deg(60), 56, true},
+        {23589180, deg(40), true},  // 359.94 degrees
         {57, deg(40), false}, {deg(60), 57, false},
     };
     for (const Case &c : cases) {
