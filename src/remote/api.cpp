@@ -93,6 +93,25 @@ VANTRO_API int vantro_get_remote_fov(vantro_context *ctx) noexcept
     return 0;
 }
 
+VANTRO_API int vantro_to_remote_ptz(const vantro_context *ctx, q16 *pan, q16 *tilt, int px, int py) noexcept
+{
+    if (!is_wide(context::horiz_fov_x(*ctx))) {
+        remote_ptz(*ctx, nullptr, pan, tilt, px, py);
+        return 0;
+    }
+    vantro_context *scratch = context::create(false, context::Calibration::skip);
+    if (scratch == nullptr)
+        return -1;
+    remote_ptz(*ctx, scratch, pan, tilt, px, py);
+    context::destroy(scratch);
+    return 0;
+}
+
+VANTRO_API int vantro_remote_to_pixel(vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt, int channel) noexcept
+{
+    return remote_to_pixel(*ctx, px, py, pan, tilt, channel);
+}
+
 VANTRO_API q16 vantro_to_remote_zoom(const vantro_context *ctx, int px, int py, int width) noexcept
 {
     return remote_zoom(*ctx, px, py, width);

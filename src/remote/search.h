@@ -6,6 +6,8 @@
 // direction on both axes.
 #pragma once
 
+#include <cstdint>
+
 #include "context/q16.h"
 
 namespace vantro::remote {
@@ -41,6 +43,18 @@ inline int clamp_estimate(int v, int extent)
     if (v > extent)
         return q16_to_int(q16_mul(q16_from_int(extent), nine_tenths));
     return v;
+}
+
+// sqrt(error * error) in q16, the size of one error. A square beyond the q16
+// range (errors from about 181 degrees on) would wrap, possibly to a small
+// number, and pass for a hit; it counts as the largest size instead, so such
+// an error is never taken for one within half a degree and its step is made
+// as usual.
+inline q16 error_size(q16 error)
+{
+    if (static_cast<int64_t>(error) * error > (static_cast<int64_t>(INT32_MAX) << 16))
+        return INT32_MAX;
+    return fx_sqrt(q16_mul(error, error));
 }
 
 // `evaluate(x, y, &pan, &tilt)` maps a pixel of the unrotated picture to the
@@ -89,8 +103,8 @@ SearchResult search_pixel(const SearchSetup &s, Evaluate &&evaluate)
             pan_error = q16_sub(pan_error, q16_deg360);
         const q16 tilt_error = q16_sub(K, tilt);
 
-        const q16 pan_size = fx_sqrt(q16_mul(pan_error, pan_error));
-        const q16 tilt_size = fx_sqrt(q16_mul(tilt_error, tilt_error));
+        const q16 pan_size = error_size(pan_error);
+        const q16 tilt_size = error_size(tilt_error);
         if ((pan_size > tilt_size ? pan_size : tilt_size) < q16_half) {
             if (s.rotation == 180)
                 return {true, s.width - x, s.height - y};

@@ -51,6 +51,15 @@ void turn_over_nadir(q16 &pan, q16 &tilt);
 // lenses ignore it.
 void remote_ptz(const vantro_context &ctx, vantro_context *scratch, q16 *pan, q16 *tilt, int x, int y);
 
+// The pixel of the displayed picture at which the remote camera of `channel`
+// sees (pan, tilt), after putting the channel's centre into the context. For
+// a wide lens the search runs on the unrotated picture (rotation 0 while it
+// runs, the caller's rotation restored on every path) with one window context
+// for all its evaluations; a search that fails, also for want of memory for
+// that context, writes -1 to both. Returns 0 or -1; -1 without writing when
+// the channel's centre cannot be read.
+int remote_to_pixel(vantro_context &ctx, int *px, int *py, q16 pan, q16 tilt, int channel);
+
 // The horizontal angle between the vertical edges x - width/2 and
 // x + width/2 on row y, from the window fields of view, whatever the lens.
 q16 remote_zoom(const vantro_context &ctx, int x, int y, int width);

@@ -2,6 +2,7 @@
 // each rule of the search shows on its own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "context/q16.h"
@@ -168,6 +169,23 @@ TEST(RemoteSearch, PanErrorFoldsFrom181DegreesOn)
         EXPECT_EQ(map.calls[0], (Pixel{960, 540}));
         EXPECT_EQ(map.calls[1].x, c.next_x) << q16_to_float(c.seen_pan);
     }
+}
+
+TEST(RemoteSearch, ErrorsBeyondTheQ16SquareAreNeverAHit)
+{
+    // A tilt error of 256 degrees squares to 2^32 in q16, which wraps to 0.
+    SearchSetup s = setup(deg(20), deg(-10));
+    FixedMapping map{deg(20), q16_sub(deg(-10), deg(256)), {}};
+    SearchResult r = remote::search_pixel(s, map);
+    EXPECT_FALSE(r.found);
+    ASSERT_GE(map.calls.size(), 2u);
+    EXPECT_EQ(map.calls[1], (Pixel{960, 28}));  // stepped by 512 rows
+    EXPECT_EQ(remote::error_size(deg(256)), INT32_MAX);
+    EXPECT_EQ(remote::error_size(deg(-256)), INT32_MAX);
+    // Within the range the size is the root of the square.
+    EXPECT_EQ(remote::error_size(deg(181)), deg(181));
+    EXPECT_EQ(remote::error_size(-q16_half), q16_half);
+    EXPECT_EQ(remote::error_size(0), 0);
 }
 
 TEST(RemoteSearch, LeavingThePictureRestartsOnceFromTheCentre)
