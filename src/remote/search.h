@@ -45,6 +45,14 @@ inline int clamp_estimate(int v, int extent)
     return v;
 }
 
+// a - b on 32 bits as the camera's integer unit computes it. A picture
+// 32768 or more wide makes the q16 estimate wrap negative, and the turned
+// result would then overflow int.
+inline int wrapping_sub(int a, int b)
+{
+    return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 // sqrt(error * error) in q16, the size of one error. A square beyond the q16
 // range (errors from about 181 degrees on) would wrap, possibly to a small
 // number, and pass for a hit; it counts as the largest size instead, so such
@@ -107,7 +115,7 @@ SearchResult search_pixel(const SearchSetup &s, Evaluate &&evaluate)
         const q16 tilt_size = error_size(tilt_error);
         if ((pan_size > tilt_size ? pan_size : tilt_size) < q16_half) {
             if (s.rotation == 180)
-                return {true, s.width - x, s.height - y};
+                return {true, wrapping_sub(s.width, x), wrapping_sub(s.height, y)};
             return {true, x, y};
         }
 

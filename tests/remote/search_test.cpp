@@ -265,5 +265,19 @@ TEST(RemoteSearch, FailuresWriteMinusOne)
     EXPECT_EQ(calls, 1);
 }
 
+// Found by fuzzing: on a picture too wide for q16 the estimate wraps to a
+// negative column, and turning a hit there by 180 degrees overflowed int.
+TEST(RemoteSearch, TurnedHitOnAHugePictureWrapsInsteadOfOverflowing)
+{
+    SearchSetup s{INT32_MAX, 1080, deg(110), deg(62), deg(20), deg(-10), deg(20), deg(-10), 180};
+    FixedMapping map{deg(20), deg(-10), {}};
+    SearchResult r = remote::search_pixel(s, map);
+    ASSERT_TRUE(r.found);
+    ASSERT_EQ(map.calls.size(), 1u);
+    EXPECT_EQ(map.calls[0].x, -1);  // 10 % of a width that wrapped in q16
+    EXPECT_EQ(r.x, INT32_MIN);      // INT32_MAX - (-1), wrapped
+    EXPECT_EQ(r.y, 1080 - map.calls[0].y);
+}
+
 }  // namespace
 }  // namespace vantro
