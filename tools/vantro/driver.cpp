@@ -31,11 +31,12 @@ Conventions:
   two columns, its exact value in degrees and its raw value (degrees x 65536).
 
 Input and output:
-  Give a point's values as arguments, or none to read points from standard
-  input, one per line (values separated by blanks or commas; blank lines and
-  lines starting with # are skipped). Each point gives one line on standard
-  output: the values in the order its command's help lists, separated by
-  blanks, or with --json one JSON object (non-finite numbers as null).
+  Give a point's values as arguments, or none to read points from
+  standard input, one per line (values separated by blanks or commas; blank
+  lines and lines starting with # are skipped). Each point gives one line on
+  standard output: the values in the order its command's help lists,
+  separated by blanks, or with --json one JSON object (non-finite numbers as
+  null).
 
 Exit status:
   0 success; 1 when the library gives no result for a point (a message on
@@ -200,6 +201,11 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
 
     add_coordinate_commands(tool, app);
 
+    if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' &&
+        app.get_subcommands([&](const CLI::App *c) { return c->check_name(args[1]); }).empty()) {
+        err << "vantro: unknown command '" << args[1] << "'\nRun 'vantro --help' for the list of commands.\n";
+        return status_bad_input;
+    }
     std::vector<const char *> argv;
     for (const auto &a : args)
         argv.push_back(a.c_str());
