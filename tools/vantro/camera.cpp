@@ -64,6 +64,8 @@ void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts)
         app->add_option("--size", flags.size, "Picture size in pixels, WIDTHxHEIGHT, e.g. 1920x1080")
             ->required()
             ->group(group);
+    }
+    if (parts & camera_rotation) {
         app->add_option("--rotation", flags.rotation,
                         "Picture rotation, degrees clockwise: 0, 90, 180, 270 or 360 (default 0)")
             ->group(group);

@@ -26,9 +26,11 @@ Conventions:
   Screen coordinates are normalised: x from -1 (left edge) to +1 (right),
   y from -1 (bottom) to +1 (top), (0, 0) the picture centre.
   Float results print with the fewest digits that read back as the same float.
-  --fixed runs the Q16.16 fixed-point functions instead: their angle inputs
-  are degrees rounded to the nearest 1/65536, and every q16 result prints as
-  two columns, its exact value in degrees and its raw value (degrees x 65536).
+  --fixed runs the Q16.16 fixed-point functions instead: their inputs are
+  decimal numbers rounded to the nearest 1/65536 (halves away from zero), and
+  every q16 result prints as two columns, its exact decimal value (degrees,
+  for angles) and its raw value (value x 65536); in JSON "name" and
+  "name_raw".
 
 Input and output:
   Give a point's values as arguments, or none to read points from
@@ -196,10 +198,15 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
                  "Each command calls the library libvantro and prints its numbers exactly.",
                  "vantro"};
     app.require_subcommand(1);
+    // A flag given twice takes its last value, so a script can override one
+    // it set earlier.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_version_flag("--version", std::string("vantro ") + VANTRO_VERSION);
     app.footer(conventions);
 
     add_coordinate_commands(tool, app);
+    add_projection_commands(tool, app);
+    add_angle_commands(tool, app);
 
     if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' &&
         app.get_subcommands([&](const CLI::App *c) { return c->check_name(args[1]); }).empty()) {

@@ -97,10 +97,12 @@ enum CameraParts : unsigned {
     camera_direction = 1u,  // --pan, --tilt
     camera_fov = 2u,        // --hfov (required), --vfov
     camera_fov_optional = 4u,  // --hfov and --vfov, both optional
-    camera_picture = 8u,    // --size (required), --rotation
-    camera_model = 16u,     // --model
-    camera_dewarp = 32u,    // --dewarp
-    camera_fixed = 64u,     // --fixed
+    camera_picture = 8u,    // --size (required)
+    camera_rotation = 16u,  // --rotation
+    camera_model = 32u,     // --model
+    camera_dewarp = 64u,    // --dewarp
+    camera_fixed = 128u,    // --fixed
+    camera_view = camera_direction | camera_fov | camera_picture | camera_rotation | camera_model,
 };
 
 void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts);
@@ -147,5 +149,7 @@ CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &na
 
 // The families of commands.
 void add_coordinate_commands(Tool &tool, CLI::App &app);
+void add_projection_commands(Tool &tool, CLI::App &app);
+void add_angle_commands(Tool &tool, CLI::App &app);
 
 }  // namespace vantro::tool
