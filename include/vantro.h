@@ -217,12 +217,23 @@ VANTRO_API float vantro_panorama_spherical_to_remote_ptz(const vantro_context *c
  * Misalignment compensation
  * ------------------------------------------------------------------------ */
 
-/* Rebuild the misalignment table from the context's two calibration texts.
- * Returns 0, or -1 for a missing text or an unreadable one. */
+/* Rebuild the misalignment table from the context's two calibration texts
+ * (opt_offset, mech_offset). Returns 0, or -1 for a missing text, an
+ * unreadable mechanical text (the table stays), an unreadable optical item
+ * (no table is left) or exhausted memory (no table is left either). */
 VANTRO_API int vantro_set_misalignment_data(vantro_context *ctx) VANTRO_NOEXCEPT;
+/* Pan and tilt misalignment in degrees at a zoom (in the unit of the
+ * calibration table) and a tilt; both outputs are always written, 0 without
+ * calibration. The first lookup loads the calibration while it is missing.
+ * Between calibration points the offsets are interpolated; below the first
+ * point the first entry's offsets hold, above the last the last entry's; a
+ * table of one entry gives that entry at every zoom, and of two neighbouring
+ * entries with the same zoom the first one counts. An axis whose motor steps
+ * per turn are unknown (0) has offset 0. */
 VANTRO_API void vantro_get_misalignment_offset(vantro_context *ctx, q16 zoom, q16 tilt, q16 *pan_offset, q16 *tilt_offset) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_get_misalignment_offset_f(vantro_context *ctx, float zoom, float tilt, float *pan_offset, float *tilt_offset) VANTRO_NOEXCEPT;
-/* A non-zero flag applies the misalignment, 0 takes it back. */
+/* Moves a direction by the misalignment at the zoom and the direction's
+ * tilt: a non-zero flag applies the misalignment, 0 takes it back. */
 VANTRO_API void vantro_compensate_misalignment_offset(vantro_context *ctx, q16 zoom, int flag, q16 pan, q16 tilt, q16 *pan_out, q16 *tilt_out) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_compensate_misalignment_offset_f(vantro_context *ctx, float zoom, int flag, float pan, float tilt, float *pan_out, float *tilt_out) VANTRO_NOEXCEPT;
 

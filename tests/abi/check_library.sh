@@ -25,7 +25,7 @@ if [ "$skip_needed" != "--skip-needed" ]; then
       *) echo "unexpected run-time dependency: $n"; status=1 ;;
     esac
   done
-  for n in libfixmath.so.0; do
+  for n in libfixmath.so.0 libkvini.so; do
     echo "$needed" | grep -q -x "$n" || { echo "missing run-time dependency: $n"; status=1; }
   done
   soname=$("$readelf_tool" -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
