@@ -151,5 +151,6 @@ CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &na
 void add_coordinate_commands(Tool &tool, CLI::App &app);
 void add_projection_commands(Tool &tool, CLI::App &app);
 void add_angle_commands(Tool &tool, CLI::App &app);
+void add_misalignment_commands(Tool &tool, CLI::App &app);
 
 }  // namespace vantro::tool
