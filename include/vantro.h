@@ -181,12 +181,32 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
  * ------------------------------------------------------------------------ */
 
 /* Pixel of the displayed picture at which a direction is seen; returns the
- * off-axis angle in q16 degrees. */
+ * off-axis angle in q16 degrees (above 90: behind the camera). Within 30
+ * degrees of the horizon a direction more than 89 degrees to the side is
+ * taken as 89 degrees to the side. The pixel is rounded down and limited to
+ * ten picture sizes beyond each edge; for pictures wider or higher than 3276
+ * pixels a position at that limit keeps the low 32 bits of its q16 value.
+ * A zero field of view, one whose edge falls at 0 in q16 (half of it in
+ * radians rounding to 0, raw 1 to 56; or a rectilinear one of about 359.94
+ * degrees, whose tangent rounds to 0), or a zero picture width or height
+ * gives the picture centre in whole pixels, halves rounded down and
+ * unrotated, and returns 0. vantro_to_pixel_x is the same operation. */
 VANTRO_API q16 vantro_to_pixel_x2(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
 VANTRO_API q16 vantro_to_pixel_x(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
-/* Direction seen at a pixel of the displayed picture, pan in [-180, 180]. */
+/* Direction seen at a pixel of the displayed picture, pan in [-180, 180];
+ * tilts beyond +-90 are directions over the zenith or nadir. Pixels beyond
+ * the right or bottom edge count as on it. A zero field of view, one too
+ * narrow for q16 (half of it in radians rounding to 0, raw 1 to 56), or a
+ * zero picture width or height gives the camera's own direction. In the
+ * orthographic model a pixel beyond the lens's 90-degree circle, which has no
+ * direction, gives the direction 90 degrees off the axis in its bearing. */
 VANTRO_API void vantro_to_ptz_x(const vantro_context *ctx, q16 *pan, q16 *tilt, int px, int py) VANTRO_NOEXCEPT;
-/* That direction minus the camera's, each difference within [-360, 360]. */
+/* That direction minus the camera's, each difference reduced by whole turns
+ * into [-360, 360]. With the dewarp status set the picture maps linearly to
+ * angle instead: the pan runs from -hfov/2 to +hfov/2 across it (absolute,
+ * wrapped once into [-180, 180]), the tilt from +vfov/2 to -vfov/2 around the
+ * camera's tilt, and rows below the picture wrap round to its top. A zero
+ * picture width or height gives differences of 0. */
 VANTRO_API void vantro_to_ptz_x_rel(const vantro_context *ctx, q16 *dpan, q16 *dtilt, int px, int py) VANTRO_NOEXCEPT;
 
 /* ------------------------------------------------------------------------

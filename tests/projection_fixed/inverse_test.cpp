@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "fixture.h"
+
+using namespace vantro::test;
+
+namespace {
+
+struct Dir {
+    q16 pan, tilt;
+};
+
+Dir at(const View &v, int x, int y)
+{
+    Dir d{INT_MIN, INT_MIN};
+    vantro_to_ptz_x(v.ctx, &d.pan, &d.tilt, x, y);
+    return d;
+}
+
+Dir rel(const View &v, int x, int y)
+{
+    Dir d{INT_MIN, INT_MIN};
+    vantro_to_ptz_x_rel(v.ctx, &d.pan, &d.tilt, x, y);
+    return d;
+}
+
+class ToPtzX : public ::testing::TestWithParam<bool> {};
+
+// The edge cases of the fixed-point inverse projection, on both number modes.
+TEST_P(ToPtzX, EdgeCases)
+{
+    struct Case {
+        const char *what;
+        double cam_pan, cam_tilt;
+        int rot;
+        double hfov;
+        int x, y;
+        double pan, tilt;  // expected, degrees
+        double tol;        // 0: bit exact
+    } cases[] = {
+        {"centre", 0, 0, 0, 60, 960, 540, 0, 0, 0},
+        {"right edge, a little over 30", 0, 0, 0, 60, 1920, 540, 1966410 / 65536.0, 0, 0},
+        {"beyond the right edge is on it", 0, 0, 0, 60, 2500, 540, 1966410 / 65536.0, 0, 0},
+        {"left of the picture is taken as is", 0, 0, 0, 60, -500, 540, -41.3, 0, 0.05},
+        {"inside", 0, 0, 0, 60, 1253, 408, 10, 5, 0.01},
+        {"corner", 0, 0, 0, 60, 1920, 1080, 30.005, -17.498, 0.001},
+        {"over the zenith keeps the pan", 0, 80, 0, 60, 960, 20, 0, 99.33, 0.01},
+        {"tilted over up", 0, 100, 0, 60, 960, 540, 0, 100, 0.02},
+        {"tilted over down", 0, -100, 0, 60, 960, 540, 0, -100, 0.02},
+        {"tilted over far", 0, 170, 0, 60, 960, 540, 0, 170, 0.01},
+        {"tilted over, picture upside down", 0, 170, 0, 60, 960, 669, 0, 165, 0.01},
+        {"tilted over, right of centre", 0, 170, 0, 60, 1440, 540, -16.34, 170.39, 0.01},
+        {"zero fov gives the camera", 10, 20, 0, 0, 100, 100, 10, 20, 0},
+        {"unsupported rotation gives the centre", 0, 0, 45, 60, 100, 100, 0, 0, 0},
+        {"rotation 90 centre", 0, 0, 90, 60, 540, 960, 0, 0, 0},
+        {"rotation 90 undone on the pixel", 0, 0, 90, 60, 672, 1253, 10, 5, 0.03},
+        {"rotation 270 undone on the pixel", 0, 0, 270, 60, 408, 667, 10, 5, 0.03},
+        {"pan wrapped once", 170, 0, 0, 60, 1440, 540, -173.9, 0, 0.01},
+    };
+    for (const Case &c : cases) {
+        View v(GetParam());
+        vantro_set_pantilt_x(v.ctx, deg(c.cam_pan), deg(c.cam_tilt));
+        vantro_set_pic_rot(v.ctx, c.rot);
+        vantro_set_horiz_fov_x(v.ctx, deg(c.hfov));
+        Dir d = at(v, c.x, c.y);
+        if (c.tol == 0) {
+            EXPECT_EQ(d.pan, deg(c.pan)) << c.what;
+            EXPECT_EQ(d.tilt, deg(c.tilt)) << c.what;
+        } else {
+            EXPECT_NEAR(value(d.pan), c.pan, c.tol) << c.what;
+            EXPECT_NEAR(value(d.tilt), c.tilt, c.tol) << c.what;
+        }
+    }
+}
+
+// The relative form, with and without dewarp mode, on both number modes.
+TEST_P(ToPtzX, RelativeCases)
+{
+    struct Case {
+        const char *what;
+        bool dewarp;
+        double cam_pan, cam_tilt, hfov, vfov;
+        int x, y;
+        double dpan, dtilt;  // expected, degrees
+        double tol;          // 0: bit exact
+    } cases[] = {
+        {"centre", false, 0, 0, 60, 40, 960, 540, 0, 0, 0},
+        {"across the seam stays near -360", false, 170, 0, 60, 40, 1440, 540, -343.89, 0, 0.01},
+        {"one turn off", false, 300, 0, 60, 40, 872, 540, -3.03, 0, 0.01},
+        {"zero fov", false, 10, 20, 0, 40, 100, 100, 0, 0, 0},
+        {"dewarp left edge", true, 0, 0, 360, 90, 0, 540, -180, 0, 0},
+        {"dewarp right edge", true, 0, 0, 360, 90, 1920, 540, 180, 0, 0},
+        {"dewarp beyond the right edge", true, 0, 0, 360, 90, 2500, 540, 180, 0, 0},
+        {"dewarp left of the picture wraps once", true, 0, 0, 360, 90, -100, 540, 161.4385986328125, 0, 0},
+        {"dewarp top", true, 0, 0, 360, 90, 960, 0, 0, 45, 0},
+        {"dewarp bottom", true, 0, 0, 360, 90, 960, 1080, 0, -45, 0},
+        {"dewarp row below is row 1", true, 0, 0, 360, 90, 960, 1081, 0, 44.916229248046875, 0},
+        {"dewarp two heights down is row 0", true, 0, 0, 360, 90, 960, 2160, 0, 45, 0},
+        {"dewarp pan is absolute, tilt relative", true, 30, 10, 360, 90, 960, 540, -30, 0, 0},
+        {"dewarp ignores the fov test", true, 30, 10, 0, 0, 960, 540, -30, 0, 0},
+        {"reduced by whole turns", true, -1000, 0, 360, 90, 960, 540, 280, 0, 0},
+        {"-720 is left at 360", true, -720, 0, 360, 90, 960, 540, 360, 0, 0},
+        {"720 is left at -360", true, 720, 0, 360, 90, 960, 540, -360, 0, 0},
+    };
+    for (const Case &c : cases) {
+        View v(GetParam());
+        vantro_set_dewarp_status(v.ctx, c.dewarp);
+        vantro_set_pantilt_x(v.ctx, deg(c.cam_pan), deg(c.cam_tilt));
+        vantro_set_horiz_fov_x(v.ctx, deg(c.hfov));
+        vantro_set_vert_fov_x(v.ctx, deg(c.vfov));
+        Dir d = rel(v, c.x, c.y);
+        if (c.tol == 0) {
+            EXPECT_EQ(d.pan, deg(c.dpan)) << c.what;
+            EXPECT_EQ(d.tilt, deg(c.dtilt)) << c.what;
+        } else {
+            EXPECT_NEAR(value(d.pan), c.dpan, c.tol) << c.what;
+            EXPECT_NEAR(value(d.tilt), c.dtilt, c.tol) << c.what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, ToPtzX, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "float_mode" : "q16_mode"; });
+
+// Without dewarp mode the relative form is the absolute one minus the camera.
+TEST(ToPtzX, RelativeIsAbsoluteMinusCamera)
+{
+    View v;
+    vantro_set_pantilt_x(v.ctx, deg(-20), deg(-30));
+    for (auto [x, y] : {std::pair{1440, 270}, {0, 0}, {1920, 1080}, {700, 900}}) {
+        Dir a = at(v, x, y);
+        Dir r = rel(v, x, y);
+        EXPECT_EQ(r.pan, a.pan - deg(-20)) << x << ',' << y;
+        EXPECT_EQ(r.tilt, a.tilt - deg(-30)) << x << ',' << y;
+    }
+}
+
+// Camera at 71 degrees: the sine of the elevation at this pixel rounds to raw
+// 65537, past 1. Limited to 1 it gives the zenith; unlimited the arc sine
+// would be NaN and the tilt whatever NaN converts to.
+TEST(ToPtzX, ElevationSineLimitedToOne)
+{
+    View v;
+    vantro_set_pantilt_x(v.ctx, 0, deg(71));
+    Dir d = at(v, 960, 26);
+    EXPECT_EQ(d.pan, 0);
+    EXPECT_EQ(d.tilt, deg(90));
+}
+
+// A field of view whose half in radians rounds to 0 (raw 1 to 56) counts as
+// zero, so every pixel gives the camera's direction exactly.
+TEST(ToPtzX, FieldsOfViewTooNarrowForQ16)
+{
+    struct Case {
+        q16 hfov, vfov;
+        bool camera;
+    } cases[] = {{56, deg(40), true}, {-56, deg(40), true}, {deg(60), 1, true}, {57, 57, false}};
+    for (const Case &c : cases) {
+        View v;
+        vantro_set_pantilt_x(v.ctx, deg(10), deg(20));
+        vantro_set_horiz_fov_x(v.ctx, c.hfov);
+        vantro_set_vert_fov_x(v.ctx, c.vfov);
+        Dir d = at(v, 0, 0);
+        if (c.camera) {
+            EXPECT_EQ(d.pan, deg(10)) << c.hfov << ' ' << c.vfov;
+            EXPECT_EQ(d.tilt, deg(20)) << c.hfov << ' ' << c.vfov;
+        } else {
+            EXPECT_NE(d.pan, deg(10));
+            EXPECT_NEAR(value(d.pan), 10, 0.01);
+            EXPECT_NEAR(value(d.tilt), 20, 0.01);
+        }
+    }
+}
+
+TEST(ToPtzX, ZeroSizedPictureGivesTheCamera)
+{
+    for (bool dewarp : {false, true}) {
+        for (auto [w, h] : {std::pair{0, 1080}, {1920, 0}}) {
+            View v;
+            vantro_set_dewarp_status(v.ctx, dewarp);
+            vantro_set_pantilt_x(v.ctx, deg(10), deg(20));
+            vantro_set_pic_dim(v.ctx, w, h);
+            Dir d = at(v, 500, 500);
+            EXPECT_EQ(d.pan, deg(10));
+            EXPECT_EQ(d.tilt, deg(20));
+            Dir r = rel(v, 500, 1500);
+            EXPECT_EQ(r.pan, 0) << w << 'x' << h << " dewarp " << dewarp;
+            EXPECT_EQ(r.tilt, 0) << w << 'x' << h << " dewarp " << dewarp;
+        }
+    }
+}
+
+// Orthographic corners beyond the lens's 90-degree circle (sin^2 of the half
+// fields of view adding up to more than 1) have no direction; they get the
+// one 90 degrees off the axis in their bearing.
+TEST(ToPtzX, OrthographicBeyondTheCircle)
+{
+    View v;
+    vantro_set_projection_type(v.ctx, 0);
+    vantro_set_horiz_fov_x(v.ctx, deg(120));
+    vantro_set_vert_fov_x(v.ctx, deg(90));
+    Dir corner = at(v, 1920, 0);
+    // 90 degrees from the axis at bearing atan(sin 45 / sin 60) above the right.
+    EXPECT_NEAR(value(corner.pan), 90.0, 0.05);
+    EXPECT_NEAR(value(corner.tilt), 39.23, 0.05);
+    Dir edge = at(v, 1920, 540);  // exactly on the circle
+    EXPECT_NEAR(value(edge.pan), 60.0, 0.05);
+    EXPECT_EQ(edge.tilt, 0);
+}
+
+// Forward then inverse comes back to the direction, for every model.
+TEST(ToPtzX, RoundTripThroughThePixel)
+{
+    for (int model : {0, 1, 2}) {
+        View v;
+        vantro_set_projection_type(v.ctx, model);
+        vantro_set_pantilt_x(v.ctx, deg(40), deg(-25));
+        int x, y;
+        vantro_to_pixel_x2(v.ctx, &x, &y, deg(52), deg(-16));
+        Dir d = at(v, x, y);
+        // One pixel is about 0.03 degrees here.
+        EXPECT_NEAR(value(d.pan), 52, 0.06) << model;
+        EXPECT_NEAR(value(d.tilt), -16, 0.06) << model;
+    }
+}
+
+}  // namespace
