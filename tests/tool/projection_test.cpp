@@ -82,6 +82,67 @@ TEST(ToolProjection, PixelAndScreenToDirection)
     });
 }
 
+// Where the fixed-point values are exact in the library they are pinned here;
+// the others are checked against a direct call.
+TEST(ToolProjection, FixedPointPaths)
+{
+    using vantro::test::x;
+    auto fixed = [](const std::string &command, Args extra) {
+        Args a = camera(command, extra);
+        a.insert(a.begin() + 1, "--fixed");
+        return a;
+    };
+    Args dewarp = {"to-ptz", "--fixed", "--relative", "--dewarp", "--hfov", "360", "--vfov", "90", "--size", "1920x1080"};
+    auto with = [](Args a, Args extra) {
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    vantro_context *ctx = vantro_context_create();
+    vantro_set_horiz_fov_f(ctx, 60);
+    vantro_set_vert_fov_f(ctx, 40);
+    vantro_set_pic_dim(ctx, 1920, 1080);
+    vantro_set_projection_type(ctx, 2);
+    int px, py;
+    q16 off_10_5 = vantro_to_pixel_x2(ctx, &px, &py, 10 * 65536, 5 * 65536);
+    q16 off_100 = vantro_to_pixel_x2(ctx, &px, &py, 100 * 65536, 0);
+    q16 pan, tilt;
+    vantro_to_ptz_x(ctx, &pan, &tilt, 1253, 408);
+    vantro_context_delete(ctx);
+    run_cases({
+        {fixed("to-pixel", {"0", "0"}), line({"960", "540", x(0)})},
+        {fixed("to-pixel", {"10", "5"}), line({"1253", "408", x(off_10_5)})},
+        {fixed("to-pixel", {"100", "0"}), line({"19200", "540", x(off_100)})},
+        {fixed("to-pixel", {"170", "0"}), line({"19200", "540", x(off_100)})},
+        {fixed("to-pixel", {"--", "-100", "0"}), line({"-19199", "540", x(off_100)})},
+        {fixed("to-pixel", {"--rotation", "90", "0", "0"}), line({"540", "960", x(0)})},
+        {fixed("to-pixel", {"--hfov", "0", "--size", "641x481", "5", "5"}), line({"320", "240", x(0)})},
+        {fixed("to-ptz", {"960", "540"}), line({x(0), x(0)})},
+        {fixed("to-ptz", {"2500", "540"}), vantro_tool(fixed("to-ptz", {"1920", "540"})).out},
+        {fixed("to-ptz", {"1253", "408"}), line({x(pan), x(tilt)})},
+        {fixed("to-ptz", {"--hfov", "0", "--pan", "10", "--tilt", "20", "5", "5"}), line({x(10 * 65536), x(20 * 65536)})},
+        {fixed("to-ptz", {"--relative", "960", "540"}), line({x(0), x(0)})},
+        {with(dewarp, {"0", "540"}), line({x(-180 * 65536), x(0)})},
+        {with(dewarp, {"2500", "540"}), line({x(180 * 65536), x(0)})},
+        {with(dewarp, {"--", "-100", "540"}), line({x(10580040), x(0)})},
+        {with(dewarp, {"960", "0"}), line({x(0), x(45 * 65536)})},
+        {with(dewarp, {"960", "1081"}), line({x(0), x(2943630)})},
+        {with(dewarp, {"960", "2160"}), line({x(0), x(45 * 65536)})},
+        {with(dewarp, {"--pan", "30", "--tilt", "10", "960", "540"}), line({x(-30 * 65536), x(0)})},
+        {with(dewarp, {"--pan", "-1000", "960", "540"}), line({x(280 * 65536), x(0)})},
+        {with(dewarp, {"--pan", "-720", "960", "540"}), line({x(360 * 65536), x(0)})},
+    });
+    // Edges: the off-axis angles are slightly above 30 and 20 by the radian factor.
+    EXPECT_EQ(vantro_tool(fixed("to-pixel", {"30", "0"})).out.substr(0, 9), "1920 540 ");
+    EXPECT_EQ(vantro_tool(fixed("to-pixel", {"0", "20"})).out.substr(0, 6), "960 0 ");
+}
+
+TEST(ToolProjection, DewarpOnlyWhereItActs)
+{
+    auto r = vantro_tool(camera("to-ptz", {"--dewarp", "1", "2"}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--dewarp acts only with --fixed --relative"), std::string::npos) << r.err;
+}
+
 TEST(ToolProjection, JsonNamesTheResults)
 {
     auto r = vantro_tool(camera("to-pixel", {"--json", "10", "5"}));
