@@ -262,7 +262,13 @@ VANTRO_API void vantro_compensate_misalignment_offset_f(vantro_context *ctx, flo
  * ------------------------------------------------------------------------ */
 
 /* Rewrite one channel's section of /etc/vantro/remoteptz.conf, keeping every
- * other line. Returns 0 when the new file is committed, -1 on failure. */
+ * other line, or append the section. Returns 0 when the new file is
+ * committed, -1 on failure. Saves from threads and processes are serialised
+ * by an exclusive flock on the directory /etc/vantro. Nothing in the file is
+ * lost: an existing file that cannot be read, or a failure to write, flush,
+ * fsync or close the new file, gives -1 with the old file untouched (and the
+ * temporary file removed); a last line without its newline gets one before a
+ * section is appended. */
 VANTRO_API int vantro_set_remote_center(int channel, float center_pan, float center_tilt, int calibration_status, int auto_calibrated) VANTRO_NOEXCEPT;
 /* Put the channel's calibrated centre into the context's pan and tilt.
  * Returns 0, or -1 (context unchanged) when the channel is not available. */
@@ -273,7 +279,9 @@ VANTRO_API int *vantro_get_remote_calibrated(int channel) VANTRO_NOEXCEPT;
 /* Set both fields of view from the lens section. Returns 0 or -1. */
 VANTRO_API int vantro_get_remote_fov(vantro_context *ctx) VANTRO_NOEXCEPT;
 /* Remote pan and tilt for a pixel. Returns 0, or -1 (outputs untouched) when
- * no memory is left for the temporary context of a wide lens. */
+ * no memory is left for the temporary context of a wide lens. Pictures must
+ * be 1 to 32767 pixels each way; beyond that, and beyond about 1810 pixels
+ * from the centre, results are meaningless but nothing traps. */
 VANTRO_API int vantro_to_remote_ptz(const vantro_context *ctx, q16 *pan, q16 *tilt, int px, int py) VANTRO_NOEXCEPT;
 /* Horizontal angle spanned on row y by a region of the given width centred on
  * column x, q16 degrees. */
@@ -281,7 +289,10 @@ VANTRO_API q16 vantro_to_remote_zoom(const vantro_context *ctx, int px, int py, 
 /* Pixel at which the channel's remote direction (pan, tilt) is seen. Returns
  * 0, or -1: when the channel is not available the outputs are untouched,
  * when the search fails both are set to -1. Sets the context's pan and tilt to
- * the channel's centre. */
+ * the channel's centre. A wide-lens search runs with the context's rotation
+ * at 0 and restores the caller's rotation on every path; it fails (-1, -1)
+ * when its temporary context cannot be allocated, and an error too large to
+ * square in q16 never counts as within half a degree. */
 VANTRO_API int vantro_remote_to_pixel(vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt, int channel) VANTRO_NOEXCEPT;
 
 /* ------------------------------------------------------------------------

@@ -1,0 +1,62 @@
+// The remote-camera configuration file: one section per channel with the
+// remote camera's pan and tilt towards this picture's centre and two
+// calibration flags, and a lens section with the vertical field of view.
+//
+// Other firmware components keep their own lines in the same file, so the
+// writer only ever replaces this channel's value lines and copies every other
+// byte through unchanged.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+
+namespace vantro::remote {
+
+struct ChannelValues {
+    float center_pan;
+    float center_tilt;
+    int calibration_status;
+    int auto_calibrated;
+};
+
+// Reads channel N's section ("[channel_N]", N as %d prints it) through the
+// configuration reader. Returns 1 as soon as all four values have been found
+// (later entries are not read), 0 otherwise; values found are written through
+// the pointers as they come, also when the result is 0.
+int load_channel_group(int channel, float *center_pan, float *center_tilt, int *calibration_status,
+                       int *auto_calibrated);
+
+// The steps of a save that can fail without the caller being at fault. A save
+// goes through these so that tests can make any one of them fail the way a
+// full disk or a failing medium would.
+struct FileOps {
+    bool (*write)(FILE *out, const char *data, std::size_t size);
+    int (*flush)(FILE *out);
+    int (*sync_file)(int fd);
+    int (*change_mode)(const char *path, mode_t mode);
+    int (*change_owner)(const char *path, uid_t owner, gid_t group);
+    int (*rename)(const char *from, const char *to);
+    int (*sync_dir)(int fd);
+};
+
+// The real system calls.
+extern const FileOps system_file_ops;
+
+// Rewrites channel N's section of the configuration file, or appends it, and
+// commits the result by rename. Returns 0 when committed, -1 otherwise.
+//
+// Saves are serialised by an exclusive advisory lock on the configuration
+// directory, held from before the temporary file is opened until the rename
+// is on disk: the temporary file's name is fixed, so two unserialised saves
+// would write into one file. The directory is locked rather than a file
+// because the temporary file becomes the live one at the rename, and a saver
+// waiting on it would then truncate the live configuration.
+//
+// Nothing already in the file is lost: an old file that exists but cannot be
+// read fails the save, and a failure to write, flush, sync or close the new
+// file removes it and leaves the old one as it was.
+int save_channel(int channel, const ChannelValues &values, const FileOps &ops);
+
+}  // namespace vantro::remote

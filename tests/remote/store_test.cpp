@@ -1,0 +1,505 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "remote/scan.h"
+#include "remote/store.h"
+#include "support/test_support.h"
+#include "vantro.h"
+
+namespace vantro {
+namespace {
+
+using remote::ChannelValues;
+using remote::FileOps;
+
+struct ContextDeleter {
+    void operator()(vantro_context *c) const { vantro_context_delete(c); }
+};
+using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+
+const std::string config = test::rooted("/etc/vantro/remoteptz.conf");
+const std::string config_new = test::rooted("/etc/vantro/remoteptz.conf.new");
+const std::string config_dir = test::rooted("/etc/vantro");
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        std::string::size_type end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start + 1));
+        start = end + 1;
+    }
+    return lines;
+}
+
+const char channel2_values[] =
+    "center_pan = 12.500000\n"
+    "center_tilt = -3.250000\n"
+    "calibration_status = 7\n"
+    "auto_calibrated = 1\n";
+
+// What the tests leave in the configuration directory, removed by name:
+// remove_tree cannot list directories on 32-bit ARM when the file system's
+// inode numbers need 64 bits (readdir fails there), so it would leave them.
+void clear_config()
+{
+    test::remove_file(config_new);
+    test::remove_file(config);
+    rmdir(config.c_str());
+}
+
+class RemoteStore : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        test::remove_tree(test::root());
+        clear_config();
+        test::make_dirs(config_dir);
+    }
+    void TearDown() override
+    {
+        test::remove_tree(test::root());
+        clear_config();
+    }
+
+    static int save2() { return vantro_set_remote_center(2, 12.5f, -3.25f, 7, 1); }
+    static int save2(const FileOps &ops) { return remote::save_channel(2, {12.5f, -3.25f, 7, 1}, ops); }
+};
+
+TEST_F(RemoteStore, SaveWithoutFileWritesTheWholeSection)
+{
+    ASSERT_EQ(save2(), 0);
+    EXPECT_EQ(lines_of(test::read_file(config)),
+              lines_of(std::string("[channel_2]\n") + channel2_values));
+    EXPECT_FALSE(test::file_exists(config_new));
+}
+
+TEST_F(RemoteStore, RewriteKeepsEveryOtherLine)
+{
+    const std::string long_line = std::string(150, 'x') + "\n";
+    const std::string long_header = "[" + std::string(148, 'h') + "]\n";
+    const std::string v = channel2_values;
+    struct Case {
+        const char *what;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"no section: appended after the others",
+         "[channel_1]\ncenter_pan = 1.0\n[lens_fov]\nvfov = 50\n",
+         "[channel_1]\ncenter_pan = 1.0\n[lens_fov]\nvfov = 50\n[channel_2]\n" + v},
+        {"old section: its lines up to the next header replaced",
+         "[channel_1]\na = 1\n[channel_2]\ncenter_pan = 1\nfoo = bar\n\n[lens_fov]\nvfov = 50\n# end\n",
+         "[channel_1]\na = 1\n[channel_2]\n" + v + "[lens_fov]\nvfov = 50\n# end\n"},
+        {"leading zero: header kept as it stood",
+         "[channel_02]\ncenter_pan = 1\n", "[channel_02]\n" + v},
+        {"text after the number still counts", "[channel_2x]\nold\n[x]\n", "[channel_2x]\n" + v + "[x]\n"},
+        {"a blank after the bracket does not", "[ channel_2]\nold\n", "[ channel_2]\nold\n[channel_2]\n" + v},
+        {"two sections: both get the values", "[channel_2]\na\n[o]\nb\n[channel_2]\nc\n",
+         "[channel_2]\n" + v + "[o]\nb\n[channel_2]\n" + v},
+        {"long lines copied intact", "# top\n" + long_line + "[o]\n" + long_line,
+         "# top\n" + long_line + "[o]\n" + long_line + "[channel_2]\n" + v},
+        {"a long line in the section dropped whole", "[channel_2]\n" + long_line + "[o]\nb\n",
+         "[channel_2]\n" + v + "[o]\nb\n"},
+        {"a header longer than the buffer is no header", "[channel_2]\n" + long_header + "b\n",
+         "[channel_2]\n" + v},
+        {"a last line without its line end gets one before the append", "[o]\nlast",
+         "[o]\nlast\n[channel_2]\n" + v},
+        {"no append: the last line stays as it was", "[channel_2]\nold\n[o]\nlast",
+         "[channel_2]\n" + v + "[o]\nlast"},
+        {"empty file", "", "[channel_2]\n" + v},
+        {"a NUL byte inside a line is copied", std::string("[o]\nkey = a\0b\n", 14),
+         std::string("[o]\nkey = a\0b\n", 14) + "[channel_2]\n" + v},
+        {"CRLF header is an ordinary line", "[channel_2]\r\nold\n", "[channel_2]\r\nold\n[channel_2]\n" + v},
+    };
+    for (const Case &c : cases) {
+        test::write_file(config, c.before);
+        ASSERT_EQ(save2(), 0) << c.what;
+        EXPECT_EQ(lines_of(test::read_file(config)), lines_of(c.after)) << c.what;
+        EXPECT_EQ(test::read_file(config), c.after) << c.what;
+    }
+}
+
+TEST_F(RemoteStore, WriterPrintsSixDecimalsAndNegativeChannels)
+{
+    ASSERT_EQ(vantro_set_remote_center(-5, 0.1f, -1e-7f, -3, 0), 0);
+    EXPECT_EQ(test::read_file(config),
+              "[channel_-5]\ncenter_pan = 0.100000\ncenter_tilt = -0.000000\n"
+              "calibration_status = -3\nauto_calibrated = 0\n");
+}
+
+TEST_F(RemoteStore, SavedChannelReadsBackInBothModes)
+{
+    ASSERT_EQ(save2(), 0);
+    for (bool float_mode : {false, true}) {
+        Context c(float_mode ? vantro_context_create_f() : vantro_context_create());
+        ASSERT_EQ(vantro_get_remote_center(c.get(), 2), 0);
+        float pan, tilt;
+        vantro_get_pantilt_f(c.get(), &pan, &tilt);
+        EXPECT_EQ(pan, 12.5f);
+        EXPECT_EQ(tilt, -3.25f);
+    }
+    int *flags = vantro_get_remote_calibrated(2);
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags[0], 7);
+    EXPECT_EQ(flags[1], 1);
+    std::free(flags);
+}
+
+TEST_F(RemoteStore, IncompleteOrMissingChannelLeavesTheContext)
+{
+    Context c(vantro_context_create());
+    vantro_set_pantilt_x(c.get(), 111, 222);
+    struct Case {
+        const char *what;
+        const char *file;  // null: no file
+        int channel;
+    } cases[] = {
+        {"no file", nullptr, 2},
+        {"only the centre keys", "[channel_2]\ncenter_pan = 1\ncenter_tilt = 2\n", 2},
+        {"centre without a number", "[channel_2]\ncenter_pan = abc\ncenter_tilt = 2\n"
+                                    "calibration_status = 1\nauto_calibrated = 1\n", 2},
+        {"leading zero is another group", "[channel_02]\ncenter_pan = 1\ncenter_tilt = 2\n"
+                                          "calibration_status = 1\nauto_calibrated = 1\n", 2},
+        {"flag without a number", "[channel_2]\ncenter_pan = 1\ncenter_tilt = 2\n"
+                                  "calibration_status = -\nauto_calibrated = 1\n", 2},
+        {"name too long", "[channel_1000000]\ncenter_pan = 1\ncenter_tilt = 2\n"
+                          "calibration_status = 1\nauto_calibrated = 1\n", 1000000},
+        {"name too long, negative", "[channel_-100000]\ncenter_pan = 1\ncenter_tilt = 2\n"
+                                    "calibration_status = 1\nauto_calibrated = 1\n", -100000},
+    };
+    for (const Case &k : cases) {
+        test::remove_file(config);
+        if (k.file != nullptr)
+            test::write_file(config, k.file);
+        EXPECT_EQ(vantro_get_remote_center(c.get(), k.channel), -1) << k.what;
+        q16 p, t;
+        vantro_get_pantilt_x(c.get(), &p, &t);
+        EXPECT_EQ(p, 111) << k.what;
+        EXPECT_EQ(t, 222) << k.what;
+        EXPECT_EQ(vantro_get_remote_calibrated(k.channel), nullptr) << k.what;
+    }
+}
+
+TEST_F(RemoteStore, ReadingStopsOnceAllFourAreFound)
+{
+    test::write_file(config,
+                     "[channel_3]\ncalibration_status = 4\nauto_calibrated = 5\ncenter_pan = 10.25\n"
+                     "[other]\ncenter_tilt = 77\n[channel_3]\ncenter_tilt = -2.5\ncenter_pan = 99\n");
+    float pan = 0, tilt = 0;
+    int status = 0, automatic = 0;
+    EXPECT_EQ(remote::load_channel_group(3, &pan, &tilt, &status, &automatic), 1);
+    EXPECT_EQ(pan, 10.25f);
+    EXPECT_EQ(tilt, -2.5f);
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(automatic, 5);
+}
+
+TEST_F(RemoteStore, LaterValuesReplaceEarlierOnesUntilComplete)
+{
+    test::write_file(config,
+                     "[channel_3]\ncenter_pan = 1\ncenter_pan = 2 degrees\ncenter_pan = none\n"
+                     "calibration_status = 9\ncalibration_status = x\ncenter_tilt =   -4\n");
+    float pan = 0, tilt = 0;
+    int status = 0, automatic = 42;
+    // Incomplete: the values found are written all the same.
+    EXPECT_EQ(remote::load_channel_group(3, &pan, &tilt, &status, &automatic), 0);
+    EXPECT_EQ(pan, 2.0f);
+    EXPECT_EQ(tilt, -4.0f);
+    EXPECT_EQ(status, 9);
+    EXPECT_EQ(automatic, 42);
+}
+
+TEST_F(RemoteStore, ChannelNumbersAtTheLimitsOfTheName)
+{
+    for (int channel : {-99999, 999999, 0}) {
+        ASSERT_EQ(vantro_set_remote_center(channel, 1.5f, 2.5f, 3, 4), 0);
+        float pan = 0, tilt = 0;
+        int status = 0, automatic = 0;
+        EXPECT_EQ(remote::load_channel_group(channel, &pan, &tilt, &status, &automatic), 1) << channel;
+        EXPECT_EQ(pan, 1.5f);
+        EXPECT_EQ(automatic, 4);
+    }
+    // Saved, but never found again.
+    ASSERT_EQ(vantro_set_remote_center(1000000, 1.5f, 2.5f, 3, 4), 0);
+    EXPECT_EQ(vantro_get_remote_calibrated(1000000), nullptr);
+}
+
+TEST(RemoteScan, IntConversionIsScanfsOnTheCamera)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"7", true, 7},           {"  +7 and more", true, 7}, {"-0", true, 0},
+        {"\t\n-12x", true, -12},  {"2147483647", true, INT_MAX}, {"2147483648", true, INT_MAX},
+        {"99999999999999999999", true, INT_MAX}, {"-2147483648", true, INT_MIN},
+        {"-2147483649", true, INT_MIN}, {"4294967298", true, INT_MAX},
+        {"", false, 0},           {"-", false, 0},            {"+ 1", false, 0},
+        {"x1", false, 0},         {"0x10", true, 0},
+    };
+    for (const Case &c : cases) {
+        int v = 12345;
+        EXPECT_EQ(remote::scan_int(c.text, &v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 12345) << c.text;
+    }
+}
+
+TEST_F(RemoteStore, LensFieldOfViewInBothModes)
+{
+    test::write_file(config, "[channel_1]\nvfov = 10\n[lens_fov]\nvfov = 50\nvfov = 55.5\nvfov = wide\n");
+    Context f(vantro_context_create_f());
+    vantro_set_pic_dim(f.get(), 1920, 1080);
+    ASSERT_EQ(vantro_get_remote_fov(f.get()), 0);
+    float h, v;
+    vantro_get_horiz_fov_f(f.get(), &h);
+    vantro_get_vert_fov_f(f.get(), &v);
+    EXPECT_EQ(v, 55.5f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(h), std::bit_cast<uint32_t>(98.666664f));
+    EXPECT_EQ(f->vert_fov_set, 1);
+
+    Context x(vantro_context_create());
+    vantro_set_pic_dim(x.get(), 1920, 1080);
+    ASSERT_EQ(vantro_get_remote_fov(x.get()), 0);
+    q16 hx, vx;
+    vantro_get_horiz_fov_x(x.get(), &hx);
+    vantro_get_vert_fov_x(x.get(), &vx);
+    EXPECT_EQ(vx, 3637248);
+    EXPECT_EQ(hx, 6466194);
+    EXPECT_EQ(x->vert_fov_set, 1);
+}
+
+TEST_F(RemoteStore, LensFieldOfViewFailuresLeaveTheContext)
+{
+    struct Case {
+        const char *what;
+        const char *file;  // null: no file
+        int width, height;
+    } cases[] = {
+        {"no file", nullptr, 1920, 1080},
+        {"zero width, good file", "[lens_fov]\nvfov = 50\n", 0, 1080},
+        {"zero height, good file", "[lens_fov]\nvfov = 50\n", 1920, 0},
+        {"no lens section", "[channel_1]\nvfov = 50\n", 1920, 1080},
+        {"no number", "[lens_fov]\nvfov = wide\nhfov = 40\n", 1920, 1080},
+    };
+    for (const Case &k : cases) {
+        test::remove_file(config);
+        if (k.file != nullptr)
+            test::write_file(config, k.file);
+        Context c(vantro_context_create());
+        vantro_set_pic_dim(c.get(), k.width, k.height);
+        vantro_set_horiz_fov_x(c.get(), 123);
+        EXPECT_EQ(vantro_get_remote_fov(c.get()), -1) << k.what;
+        q16 h;
+        vantro_get_horiz_fov_x(c.get(), &h);
+        EXPECT_EQ(h, 123) << k.what;
+        EXPECT_EQ(c->vert_fov_set, 0) << k.what;
+    }
+}
+
+TEST_F(RemoteStore, NewFileTakesModeAndGroupAndTheCallersUser)
+{
+    test::write_file(config, "[other]\na = 1\n");
+    ASSERT_EQ(chown(config.c_str(), 1234, 55), 0);
+    ASSERT_EQ(chmod(config.c_str(), 0640), 0);
+    ASSERT_EQ(save2(), 0);
+    struct stat st;
+    ASSERT_EQ(stat(config.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_gid, 55u);
+    EXPECT_EQ(st.st_uid, getuid());
+}
+
+// --- saves that cannot complete ---------------------------------------------
+
+const std::string old_contents = "# written by someone else\n[channel_2]\ncenter_pan = 1\n[lens_fov]\nvfov = 50\n";
+
+TEST_F(RemoteStore, FailedWriteFlushOrSyncKeepsTheOldFile)
+{
+    struct Case {
+        const char *what;
+        FileOps ops;
+    } cases[] = {
+        {"write", [] {
+             FileOps o = remote::system_file_ops;
+             o.write = [](FILE *, const char *, std::size_t) { return false; };
+             return o;
+         }()},
+        {"flush", [] {
+             FileOps o = remote::system_file_ops;
+             o.flush = [](FILE *) { return EOF; };
+             return o;
+         }()},
+        {"fsync", [] {
+             FileOps o = remote::system_file_ops;
+             o.sync_file = [](int) { return -1; };
+             return o;
+         }()},
+    };
+    for (const Case &c : cases) {
+        test::write_file(config, old_contents);
+        EXPECT_EQ(save2(c.ops), -1) << c.what;
+        EXPECT_EQ(test::read_file(config), old_contents) << c.what;
+        EXPECT_FALSE(test::file_exists(config_new)) << c.what;
+    }
+    // Without an old file, nothing is left behind either.
+    test::remove_file(config);
+    EXPECT_EQ(save2(cases[1].ops), -1);
+    EXPECT_FALSE(test::file_exists(config));
+    EXPECT_FALSE(test::file_exists(config_new));
+}
+
+TEST_F(RemoteStore, OldFileThatCannotBeReadFailsTheSave)
+{
+    // A symbolic link to itself exists but does not open.
+    ASSERT_EQ(symlink("remoteptz.conf", config.c_str()), 0);
+    EXPECT_EQ(save2(), -1);
+    EXPECT_FALSE(test::file_exists(config_new));
+    char target[64] = {};
+    EXPECT_GT(readlink(config.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "remoteptz.conf");
+    test::remove_file(config);
+
+    // A directory opens but does not read.
+    test::make_dirs(config);
+    EXPECT_EQ(save2(), -1);
+    EXPECT_FALSE(test::file_exists(config_new));
+    struct stat st;
+    ASSERT_EQ(stat(config.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(RemoteStore, FailuresAfterTheNewFileIsComplete)
+{
+    FileOps no_chmod = remote::system_file_ops;
+    no_chmod.change_mode = [](const char *, mode_t) { return -1; };
+    FileOps no_chown = remote::system_file_ops;
+    no_chown.change_owner = [](const char *, uid_t, gid_t) { return -1; };
+    FileOps no_rename = remote::system_file_ops;
+    no_rename.rename = [](const char *, const char *) { return -1; };
+    const std::string expected = "# written by someone else\n[channel_2]\n" + std::string(channel2_values) +
+                                 "[lens_fov]\nvfov = 50\n";
+    for (const FileOps *ops : {&no_chmod, &no_chown, &no_rename}) {
+        test::write_file(config, old_contents);
+        test::remove_file(config_new);
+        EXPECT_EQ(save2(*ops), -1);
+        EXPECT_EQ(test::read_file(config), old_contents);
+        EXPECT_EQ(test::read_file(config_new), expected);
+    }
+
+    // The rename is done when the directory fails to sync.
+    FileOps no_dir_sync = remote::system_file_ops;
+    no_dir_sync.sync_dir = [](int) { return -1; };
+    test::write_file(config, old_contents);
+    test::remove_file(config_new);
+    EXPECT_EQ(save2(no_dir_sync), -1);
+    EXPECT_EQ(test::read_file(config), expected);
+    EXPECT_FALSE(test::file_exists(config_new));
+}
+
+TEST_F(RemoteStore, NoDirectoryNoSave)
+{
+    clear_config();
+    ASSERT_EQ(rmdir(config_dir.c_str()), 0);
+    EXPECT_EQ(save2(), -1);
+    EXPECT_FALSE(test::file_exists(config));
+}
+
+// --- saves at the same time -------------------------------------------------
+
+// Every saver owns one channel and saves it `rounds` times with the round as
+// its flag; in the end each channel must be there once, with its last round.
+void save_rounds(int channel, int rounds, std::atomic<int> &failures)
+{
+    for (int r = 0; r < rounds; ++r)
+        if (vantro_set_remote_center(channel, static_cast<float>(channel) + 0.25f, -1.5f, channel, r) != 0)
+            ++failures;
+}
+
+TEST_F(RemoteStore, ConcurrentSavesFromThreadsAndProcessesLeaveOneCompleteFile)
+{
+    const std::string foreign = "# other firmware\n[lens_fov]\nvfov = 50\n";
+    test::write_file(config, foreign);
+    ASSERT_EQ(vantro_set_remote_center(0, 0.5f, 0.5f, 0, 0), 0);
+    constexpr int threads = 6, processes = 3, rounds = 10;
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::atomic<int> failures{0};
+            save_rounds(100 + p, rounds, failures);
+            _exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    std::atomic<int> failures{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> torn_reads{0};
+    // A reader during the saves always sees a whole file.
+    std::thread reader([&] {
+        while (!done) {
+            int *flags = vantro_get_remote_calibrated(0);
+            if (flags == nullptr)
+                ++torn_reads;
+            std::free(flags);
+        }
+    });
+    std::vector<std::thread> savers;
+    for (int t = 0; t < threads; ++t)
+        savers.emplace_back(save_rounds, 1 + t, rounds, std::ref(failures));
+    for (std::thread &t : savers)
+        t.join();
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(torn_reads, 0);
+
+    const std::string text = test::read_file(config);
+    EXPECT_EQ(text.rfind(foreign, 0), 0u);
+    std::vector<int> channels = {0};
+    for (int t = 0; t < threads; ++t)
+        channels.push_back(1 + t);
+    for (int p = 0; p < processes; ++p)
+        channels.push_back(100 + p);
+    for (int channel : channels) {
+        const std::string header = "[channel_" + std::to_string(channel) + "]\n";
+        std::string::size_type at = text.find(header);
+        ASSERT_NE(at, std::string::npos) << channel;
+        EXPECT_EQ(text.find(header, at + 1), std::string::npos) << channel;
+        float pan = 0, tilt = 0;
+        int status = -1, round = -1;
+        ASSERT_EQ(remote::load_channel_group(channel, &pan, &tilt, &status, &round), 1) << channel;
+        EXPECT_EQ(status, channel);
+        EXPECT_EQ(round, channel == 0 ? 0 : rounds - 1);
+    }
+    EXPECT_EQ(lines_of(text).size(), lines_of(foreign).size() + 5 * channels.size());
+    EXPECT_FALSE(test::file_exists(config_new));
+}
+
+}  // namespace
+}  // namespace vantro

@@ -1,0 +1,130 @@
+// What the remote mapping asks of the system, seen through wrappers of stat
+// and calloc (the test is linked with --wrap=stat,--wrap=calloc): the
+// projection marker is tested once per call, however many evaluations a
+// wide-lens search makes, and a window context that cannot be allocated
+// fails the call cleanly.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "context/paths.h"
+#include "context/q16.h"
+#include "remote/search.h"
+#include "support/test_support.h"
+#include "vantro.h"
+
+namespace {
+std::atomic<int> marker_tests{0};
+std::atomic<bool> fail_calloc{false};
+}  // namespace
+
+extern "C" void *__real_calloc(size_t count, size_t size);
+extern "C" void *__wrap_calloc(size_t count, size_t size)
+{
+    return fail_calloc ? nullptr : __real_calloc(count, size);
+}
+
+extern "C" int __real_stat(const char *path, struct stat *st);
+extern "C" int __wrap_stat(const char *path, struct stat *st)
+{
+    if (std::strcmp(path, vantro::paths::projection_marker) == 0)
+        ++marker_tests;
+    return __real_stat(path, st);
+}
+
+namespace vantro {
+namespace {
+
+struct ContextDeleter {
+    void operator()(vantro_context *c) const { vantro_context_delete(c); }
+};
+using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+
+const std::string config = test::rooted("/etc/vantro/remoteptz.conf");
+
+TEST(RemoteMarker, TestedOncePerCall)
+{
+    test::remove_tree(test::root());
+    test::remove_file(config);
+    test::make_dirs(test::rooted("/etc/vantro"));
+    ASSERT_EQ(vantro_set_remote_center(1, 20.0f, -10.0f, 0, 0), 0);
+    Context c(vantro_context_create());
+    vantro_set_pic_dim(c.get(), 1920, 1080);
+    vantro_set_horiz_fov_x(c.get(), q16_from_int(110));
+    vantro_set_vert_fov_x(c.get(), q16_from_int(62));
+    ASSERT_EQ(vantro_get_remote_center(c.get(), 1), 0);
+
+    marker_tests = 0;
+    q16 pan, tilt;
+    ASSERT_EQ(vantro_to_remote_ptz(c.get(), &pan, &tilt, 100, 100), 0);
+    EXPECT_EQ(marker_tests, 1);
+
+    // A direction in the corner takes several evaluations.
+    int evaluations = 0;
+    q16 hfov, vfov, p, t;
+    vantro_get_horiz_fov_x(c.get(), &hfov);
+    vantro_get_vert_fov_x(c.get(), &vfov);
+    vantro_get_pantilt_x(c.get(), &p, &t);
+    remote::SearchSetup s{1920, 1080, hfov, vfov, p, t, q16_from_int(65), q16_from_int(-38), 0};
+    (void)remote::search_pixel(s, [&](int x, int y, q16 *rp, q16 *rt) {
+        ++evaluations;
+        return vantro_to_remote_ptz(c.get(), rp, rt, x, y) == 0;
+    });
+    ASSERT_GT(evaluations, 1);
+
+    marker_tests = 0;
+    int x, y;
+    (void)vantro_remote_to_pixel(c.get(), &x, &y, q16_from_int(65), q16_from_int(-38), 1);
+    EXPECT_EQ(marker_tests, 1);
+
+    // An ordinary lens creates no context at all.
+    vantro_set_horiz_fov_x(c.get(), q16_from_int(60));
+    marker_tests = 0;
+    (void)vantro_remote_to_pixel(c.get(), &x, &y, q16_from_int(25), q16_from_int(-12), 1);
+    (void)vantro_to_remote_ptz(c.get(), &pan, &tilt, 100, 100);
+    EXPECT_EQ(marker_tests, 0);
+    test::remove_tree(test::root());
+    test::remove_file(config);
+}
+
+TEST(RemoteNoMemory, WindowContextThatCannotBeMadeFailsTheCall)
+{
+    test::remove_tree(test::root());
+    test::remove_file(config);
+    test::make_dirs(test::rooted("/etc/vantro"));
+    ASSERT_EQ(vantro_set_remote_center(1, 20.0f, -10.0f, 0, 0), 0);
+    Context c(vantro_context_create());
+    vantro_set_pic_dim(c.get(), 1920, 1080);
+    vantro_set_horiz_fov_x(c.get(), q16_from_int(110));
+    vantro_set_vert_fov_x(c.get(), q16_from_int(62));
+    vantro_set_pic_rot(c.get(), 180);
+    ASSERT_EQ(vantro_get_remote_center(c.get(), 1), 0);
+
+    fail_calloc = true;
+    q16 pan = 7, tilt = 8;
+    int r = vantro_to_remote_ptz(c.get(), &pan, &tilt, 100, 100);
+    int x = 7, y = 8;
+    int s = vantro_remote_to_pixel(c.get(), &x, &y, q16_from_int(25), q16_from_int(-12), 1);
+    fail_calloc = false;
+
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(pan, 7);
+    EXPECT_EQ(tilt, 8);
+    EXPECT_EQ(s, -1);
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, -1);
+    EXPECT_EQ(c->pic_rot, 180);
+
+    // With memory the same search succeeds.
+    EXPECT_EQ(vantro_remote_to_pixel(c.get(), &x, &y, q16_from_int(25), q16_from_int(-12), 1), 0);
+    test::remove_tree(test::root());
+    test::remove_file(config);
+}
+
+}  // namespace
+}  // namespace vantro
