@@ -326,40 +326,89 @@ typedef struct vantro_ovra_context {
 /* An entry of the configuration reader (group, key, value). */
 struct kvini_entry;
 
+/* A context with the defaults (centre 0.5, 0.5; field_angle 99; radius_x
+ * 0.3046875; radius_y 13/24; rotation 0; mirror 0; compensators type 0;
+ * ovra_center_pan 0; ovra_center_tilt -90) overridden by /etc/vantro/ovra.conf
+ * when that file exists. Null when memory is exhausted or the file exists but
+ * cannot be read. Release it with vantro_ovra_context_delete. */
 VANTRO_API vantro_ovra_context *vantro_ovra_context_create(void) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_ovra_context_delete(vantro_ovra_context *ctx) VANTRO_NOEXCEPT;
+/* Write /etc/vantro/ovra.conf (save) or /etc/vantro/ovra.bak (backup), as
+ * save_conf does. 0, or -1 on any failure. */
 VANTRO_API int vantro_ovra_context_save(const vantro_ovra_context *ctx) VANTRO_NOEXCEPT;
 VANTRO_API int vantro_ovra_context_backup(const vantro_ovra_context *ctx) VANTRO_NOEXCEPT;
+/* Load /etc/vantro/ovra.bak (the defaults when it is missing) into a new
+ * context and save it to /etc/vantro/ovra.conf. -1 when the backup cannot be
+ * read: *ctx is untouched. Otherwise *ctx is released and replaced by the new
+ * context, also when the save failed, and the save's result is returned. */
 VANTRO_API int vantro_ovra_context_restore(vantro_ovra_context **ctx) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_get_ovra_angles(const vantro_ovra_context *ctx, float *pan, float *tilt) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_set_ovra_angles(vantro_ovra_context *ctx, float pan, float tilt) VANTRO_NOEXCEPT;
 VANTRO_API void ptz_set_ovra_rotation(vantro_ovra_context *ctx, int rotation) VANTRO_NOEXCEPT;
+/* Keeps the low 8 bits: 256 turns the mirror off. */
 VANTRO_API void ptz_set_ovra_mirror(vantro_ovra_context *ctx, int mirror) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_set_lens_characteristics(vantro_ovra_context *ctx, float center_x, float center_y, float radius_x, float radius_y, float field_angle) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_get_lens_characteristics(const vantro_ovra_context *ctx, float *center_x, float *center_y, float *radius_x, float *radius_y, float *field_angle) VANTRO_NOEXCEPT;
-/* Index 0 pan_comp, 1 tilt_comp, 2 x_comp, 3 y_comp. */
+/* Index 0 pan_comp, 1 tilt_comp, 2 x_comp, 3 y_comp. Any other index does
+ * nothing: the setter changes no field, the getter writes none of its
+ * outputs. */
 VANTRO_API void vantro_set_ovra_compensator(vantro_ovra_context *ctx, unsigned index, int type, float A, float B, float C, float D) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_get_ovra_compensator(const vantro_ovra_context *ctx, unsigned index, int *type, float *A, float *B, float *C, float *D) VANTRO_NOEXCEPT;
 
+/* Pixel of the overview picture (size from ctx) to pan and tilt relative to
+ * the lens axis, corrected by pan_comp and tilt_comp. rotation and mirror are
+ * not used in this direction. */
 VANTRO_API void vantro_ovra_to_ptz_f_rel(const vantro_ovra_context *octx, const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
+/* The same as absolute PTZ angles: the pan wrapped once into [-180, 180],
+ * the tilt not wrapped. */
 VANTRO_API void vantro_ovra_to_ptz_f(const vantro_ovra_context *octx, const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
+/* PTZ direction to a pixel of the overview picture, after rotation and
+ * mirror, corrected by x_comp and y_comp. A result that is not finite (a zero
+ * field_angle) saturates to INT_MIN or INT_MAX, NaN gives 0. */
 VANTRO_API void vantro_ovra_to_pixel_f(const vantro_ovra_context *octx, const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
+/* 0 dx <= 0 and dy > 0; 1 dx > 0, dy > 0; 2 dx <= 0, dy < 0; 3 dx > 0,
+ * dy < 0; 4 dy == 0. */
 VANTRO_API int ovra_get_movement_dir(int dx, int dy) VANTRO_NOEXCEPT;
+/* Type 1 compensate_quadr(x, A, B, C), type 2 compensate_cubic(x, A, B, C, D),
+ * otherwise 0. */
 VANTRO_API float compensate_error(const ovra_compensator *comp, float x) VANTRO_NOEXCEPT;
+/* (x*B + (x*x)*A) + C, each product rounded to float. */
 VANTRO_API float compensate_quadr(float x, float A, float B, float C) VANTRO_NOEXCEPT;
+/* ((x2*B + x3*A) + x*C) + D with x2 = x*x, x3 = x2*x, each rounded to float. */
 VANTRO_API float compensate_cubic(float x, float A, float B, float C, float D) VANTRO_NOEXCEPT;
 
 /* Lower-level operations of the overview-lens configuration. */
 VANTRO_API void set_context_to_default(vantro_ovra_context *ctx) VANTRO_NOEXCEPT;
+/* 1 when stat of the path succeeds, else 0. */
 VANTRO_API int file_exists(const char *path) VANTRO_NOEXCEPT;
+/* Allocates *ctx when it is null, sets the defaults and applies the file at
+ * path when it exists. When the file exists but cannot be read, *ctx is
+ * released (it must come from this library) and set to null. */
 VANTRO_API void load_conf(vantro_ovra_context **ctx, const char *path) VANTRO_NOEXCEPT;
+/* Apply one entry of the group "common", "lens_charac" or of a compensator
+ * group; 1 when it changed a field, 0 when it was ignored. A float that does
+ * not convert is ignored; a "type" that does not convert sets 0, one beyond
+ * the int range the nearest limit. An entry with an empty value is ignored. */
 VANTRO_API int load_common_group(vantro_ovra_context *ctx, const struct kvini_entry *entry) VANTRO_NOEXCEPT;
 VANTRO_API int load_lens_group(vantro_ovra_context *ctx, const struct kvini_entry *entry) VANTRO_NOEXCEPT;
 VANTRO_API int load_compensator(ovra_compensator *comp, const struct kvini_entry *entry) VANTRO_NOEXCEPT;
+/* Writes the whole context to path through path + ".tmp" and renames it into
+ * place. 0, or -1 after logging "Failed to save vantro_ovra_context at <path>,
+ * error code: <errno>/<code>", the errno being that of the failing step:
+ * -1 no memory; -2 the temporary file, or the lock on its directory, could
+ * not be had; minus the count of failed lines (the temporary file is then
+ * removed); -3 fchmod, -4 fflush, -5 fsync, -6 fclose, -7 rename, -8 opening
+ * the directory, -9 its fsync, -10 its close. Until the rename the previous
+ * file is untouched. Saves into one directory take turns through an
+ * exclusive flock on the directory, so that two saves of one path never
+ * share its temporary file. */
 VANTRO_API int save_conf(const vantro_ovra_context *ctx, const char *path) VANTRO_NOEXCEPT;
+/* Write one group to out; 0, or minus the number of failed lines. A
+ * compensator's failed header and type line count once together. */
 VANTRO_API int save_common_group(const vantro_ovra_context *ctx, FILE *out) VANTRO_NOEXCEPT;
 VANTRO_API int save_lens_group(const vantro_ovra_context *ctx, FILE *out) VANTRO_NOEXCEPT;
 VANTRO_API int save_compensator(const ovra_compensator *comp, const char *group, FILE *out) VANTRO_NOEXCEPT;
+/* Writes "<key> = %f\n"; 0, or -1 after logging the failure. */
 VANTRO_API int save_float(FILE *out, const char *key, float value) VANTRO_NOEXCEPT;
 
 #ifdef __cplusplus
