@@ -208,6 +208,8 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     add_projection_commands(tool, app);
     add_angle_commands(tool, app);
     add_misalignment_commands(tool, app);
+    add_remote_commands(tool, app);
+    add_ovra_commands(tool, app);
     add_plot_command(tool, app);
 
     if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' &&

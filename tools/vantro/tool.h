@@ -152,6 +152,8 @@ void add_coordinate_commands(Tool &tool, CLI::App &app);
 void add_projection_commands(Tool &tool, CLI::App &app);
 void add_angle_commands(Tool &tool, CLI::App &app);
 void add_misalignment_commands(Tool &tool, CLI::App &app);
+void add_remote_commands(Tool &tool, CLI::App &app);
+void add_ovra_commands(Tool &tool, CLI::App &app);
 void add_plot_command(Tool &tool, CLI::App &app);
 
 }  // namespace vantro::tool
