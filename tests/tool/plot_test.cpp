@@ -188,6 +188,35 @@ TEST(ToolPlot, AllThreeModelsByDefault)
     EXPECT_NE(r.out.find("15\u00b0"), std::string::npos);
 }
 
+TEST(ToolPlot, OverviewLensCircleAndDirections)
+{
+    vantro::test::remove_file(vantro::test::rooted("/etc/vantro/ovra.conf"));  // the library's defaults
+    auto r = vantro_tool({"plot", "--overview", "--size", "1920x1080", "--step", "30", "--mark", "90,1.3846154",
+                          "--mark", "0,-90", "--mark", "45,-45"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(xml_problem(r.out), "");
+    // 585 pixels from the centre are 99 degrees from the axis.
+    auto circle = elements(r.out, "circle", "class=\"lens-circle\"");
+    ASSERT_EQ(circle.size(), 1u);
+    EXPECT_EQ(circle[0]["cx"], "960");
+    EXPECT_EQ(circle[0]["cy"], "540");
+    EXPECT_EQ(circle[0]["r"], "585");
+    auto marks = elements(r.out, "circle", "class=\"mark\"");
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0]["cx"] + "," + marks[0]["cy"], "1500,540");
+    EXPECT_EQ(marks[1]["cx"] + "," + marks[1]["cy"], "960,540");
+    EXPECT_EQ(marks[2]["cx"] + "," + marks[2]["cy"], "1148,352");
+    // Every pan line starts at the axis, the circle's centre.
+    std::string g = group_of(r.out, "overview");
+    auto pans = elements(g, "polyline", "class=\"pan\"");
+    EXPECT_EQ(pans.size(), 12u);
+    for (auto &p : pans)
+        EXPECT_EQ(p["points"].substr(0, 8), "960,540 ") << p["data-pan"];
+    EXPECT_FALSE(elements(g, "polyline", "data-tilt=\"0\"").empty());
+    r = vantro_tool({"plot", "--overview", "--size", "1920x1080", "--mirror", "3"});
+    EXPECT_EQ(r.status, 2);
+}
+
 TEST(ToolPlot, WritesAFile)
 {
     std::string path = vantro::test::rooted("/plot.svg");
@@ -222,6 +251,9 @@ TEST(ToolPlot, BadArguments)
     auto r = vantro_tool({"plot", "--hfov", "60"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--size is required"), std::string::npos);
+    r = vantro_tool({"plot", "--size", "1920x1080"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--hfov is required"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "ovra.h"
 #include "plot.h"
 #include "tool.h"
 
@@ -80,6 +81,8 @@ struct PlotFlags {
     std::string step = "10";
     std::string output;
     std::vector<std::string> marks;
+    bool overview = false;
+    OvraFlags lens;
 };
 
 // Where a direction lands in the picture, in fractional pixels, when it lies
@@ -159,6 +162,83 @@ std::string model_grid(vantro_context *ctx, int model, float step, double width,
 }
 
 }  // namespace
+
+std::string overview_plot(const vantro_ovra_context *o, const vantro_context *ctx, float step,
+                          const std::vector<std::pair<float, float>> &marks)
+{
+    int w = 0, h = 0;
+    vantro_get_pic_dim(ctx, &w, &h);
+    double width = w, height = h, margin = std::max(width, height) / 20, font = margin * 0.35;
+    double cx = width * o->center_x, cy = height * o->center_y, r = width * o->radius_x;
+    std::string title = "vantro plot --overview: lens circle at (" + svg::num(cx) + ", " + svg::num(cy) +
+                        "), radius " + svg::num(r) + " pixels = " + format_float(o->field_angle) +
+                        " degrees from the axis at pan " + format_float(o->ovra_center_pan) + ", tilt " +
+                        format_float(o->ovra_center_tilt) + "; " + std::to_string(w) + "x" + std::to_string(h) +
+                        " pixels";
+    std::ostringstream out;
+    out << svg::begin(width, height, margin, title);
+    out << "<defs><clipPath id=\"picture\"><rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h
+        << "\"/></clipPath></defs>\n";
+    out << "<rect class=\"picture\" x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h
+        << "\" fill=\"#f8f8f8\" stroke=\"black\" stroke-width=\"" << svg::num(width / 500) << "\"/>\n";
+    out << "<circle class=\"lens-circle\" cx=\"" << svg::num(cx) << "\" cy=\"" << svg::num(cy) << "\" r=\""
+        << svg::num(r) << "\" fill=\"none\" stroke=\"black\" stroke-width=\"" << svg::num(width / 400) << "\"/>\n";
+    out << "<g class=\"axis-labels\" font-size=\"" << svg::num(font) << "\" fill=\"#444\">\n";
+    for (int k = 0; k <= 4; ++k) {
+        out << "<text x=\"" << svg::num(width * k / 4) << "\" y=\"" << svg::num(height + font * 1.2)
+            << "\" text-anchor=\"middle\">x " << w * k / 4 << "</text>\n";
+        out << "<text x=\"" << svg::num(-font * 0.3) << "\" y=\"" << svg::num(height * k / 4 + font * 0.35)
+            << "\" text-anchor=\"end\">y " << h * k / 4 << "</text>\n";
+    }
+    out << "<text x=\"" << svg::num(width) << "\" y=\"" << svg::num(height + font * 2.6)
+        << "\" text-anchor=\"end\">lines of constant PTZ pan and tilt; pixel origin top-left</text>\n</g>\n";
+
+    auto pixel = [&](float pan, float tilt) {
+        int px = 0, py = 0;
+        vantro_ovra_to_pixel_f(o, ctx, &px, &py, pan, tilt);
+        return Point{static_cast<double>(px), static_cast<double>(py)};
+    };
+    const float axis_pan = o->ovra_center_pan, axis_tilt = o->ovra_center_tilt, field = o->field_angle;
+    out << "<g class=\"model\" data-model=\"overview\" stroke=\"#9467bd\" fill=\"none\" stroke-width=\""
+        << svg::num(width / 800) << "\" clip-path=\"url(#picture)\">\n";
+    std::ostringstream labels;
+    labels << "<g class=\"labels\" data-model=\"overview\" fill=\"#9467bd\" font-size=\"" << svg::num(font)
+           << "\">\n";
+    int k0 = static_cast<int>(std::ceil(-180.0f / step)), k1 = static_cast<int>(std::floor(180.0f / step));
+    for (int k = k0; k <= k1; ++k) {
+        float pan = k * step;
+        if (pan <= -180.0f)
+            continue;
+        std::vector<Point> pts;
+        for (int i = 0; i <= 400; ++i)
+            pts.push_back(pixel(pan, axis_tilt + field * (i / 400.0f)));
+        out << svg::polyline(pts, "class=\"pan\" data-pan=\"" + format_float(pan) + "\"");
+        Point at = pixel(pan, axis_tilt + field * 0.93f);
+        labels << "<text class=\"pan\" x=\"" << svg::num(at.x) << "\" y=\"" << svg::num(at.y)
+               << "\" text-anchor=\"middle\">" << degrees(pan) << "</text>\n";
+    }
+    for (int k = static_cast<int>(std::floor(axis_tilt / step)) + 1; k * step <= axis_tilt + field; ++k) {
+        float tilt = k * step;
+        std::vector<Point> pts;
+        for (int i = -360; i <= 360; ++i)
+            pts.push_back(pixel(axis_pan + i * 0.5f, tilt));
+        out << svg::polyline(pts, "class=\"tilt\" data-tilt=\"" + format_float(tilt) + "\"");
+        Point at = pixel(axis_pan, tilt);
+        labels << "<text class=\"tilt\" x=\"" << svg::num(at.x + font * 0.2) << "\" y=\""
+               << svg::num(at.y - font * 0.3) << "\">" << degrees(tilt) << "</text>\n";
+    }
+    out << "</g>\n" << labels.str() << "</g>\n";
+    out << "<g class=\"marks\" font-size=\"" << svg::num(font) << "\">\n";
+    for (const auto &[mp, mt] : marks) {
+        Point p = pixel(mp, mt);
+        out << "<circle class=\"mark\" data-pan=\"" << format_float(mp) << "\" data-tilt=\"" << format_float(mt)
+            << "\" cx=\"" << svg::num(p.x) << "\" cy=\"" << svg::num(p.y) << "\" r=\"" << svg::num(font * 0.3)
+            << "\" fill=\"black\"/>\n<text x=\"" << svg::num(p.x + font * 0.4) << "\" y=\""
+            << svg::num(p.y - font * 0.4) << "\">(" << format_float(mp) << ", " << format_float(mt) << ")</text>\n";
+    }
+    out << "</g>\n</svg>\n";
+    return out.str();
+}
 
 std::string camera_plot(vantro_context *ctx, const std::vector<int> &models, float step,
                         const std::vector<std::pair<float, float>> &marks)
@@ -259,18 +339,34 @@ void add_plot_command(Tool &tool, CLI::App &app)
         "plot",
         "Write an SVG picture of the geometry: the grid of pan and tilt lines as they land in the "
         "picture of the camera described by the flags, for one model or all three (--model all, "
-        "the default), with the picture's centre lines, pixel scales and labels in degrees");
+        "the default), with the picture's centre lines, pixel scales and labels in degrees; with "
+        "--overview the overview lens's circle and its lines of constant PTZ pan and tilt instead "
+        "(--hfov is needed without --overview)");
     c->group("Pictures");
-    add_camera_flags(c, flags->camera, camera_direction | camera_fov | camera_picture | camera_rotation);
+    add_camera_flags(c, flags->camera, camera_direction | camera_fov_optional | camera_picture | camera_rotation);
     c->add_option("--model", flags->camera.model,
                   "orthographic, equidistant, rectilinear (or 0, 1, 2), or all (default)")
         ->group("Camera");
     c->add_option("--step", flags->step, "Grid spacing in degrees, 1 to 90 (default 10)");
     c->add_option("--mark", flags->marks, "Mark a direction PAN,TILT with a dot at its pixel (repeatable)");
     c->add_option("-o,--output", flags->output, "Write the SVG to this file (default: standard output)");
+    c->add_flag("--overview", flags->overview, "Draw the overview lens's picture (the lens flags below apply)");
+    add_ovra_flags(c, flags->lens);
     c->callback([&tool, flags] {
         tool.action = [&tool, flags]() -> int {
             try {
+                float step = parse_step(flags->step);
+                auto marks = parse_marks(flags->marks);
+                if (flags->overview) {
+                    OvraPtr o = make_ovra(flags->lens);
+                    CameraFlags camera;
+                    camera.size = flags->camera.size;
+                    ContextPtr ctx = make_context(camera);
+                    write_plot(tool.io, flags->output, overview_plot(o.get(), ctx.get(), step, marks));
+                    return status_ok;
+                }
+                if (flags->camera.hfov.empty())
+                    throw BadInput("--hfov is required (or --overview)");
                 std::vector<int> models = {0, 1, 2};
                 if (!flags->camera.model.empty() && flags->camera.model != "all")
                     models = {parse_model(flags->camera.model)};
@@ -278,8 +374,7 @@ void add_plot_command(Tool &tool, CLI::App &app)
                 camera.model.clear();
                 camera.fixed = false;
                 ContextPtr ctx = make_context(camera);
-                write_plot(tool.io, flags->output,
-                           camera_plot(ctx.get(), models, parse_step(flags->step), parse_marks(flags->marks)));
+                write_plot(tool.io, flags->output, camera_plot(ctx.get(), models, step, marks));
                 return status_ok;
             } catch (const BadInput &e) {
                 tool.io.err << "vantro plot: " << e.what() << '\n';
