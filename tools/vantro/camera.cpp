@@ -48,30 +48,33 @@ void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts)
 {
     const std::string group = "Camera";
     if (parts & camera_direction) {
-        app->add_option("--pan", flags.pan, "Pan of the camera, degrees (default 0)")->group(group);
-        app->add_option("--tilt", flags.tilt, "Tilt of the camera, degrees (default 0)")->group(group);
+        app->add_option("--pan", flags.pan, "Pan of the camera, degrees (default 0)")->type_name("DEG")->group(group);
+        app->add_option("--tilt", flags.tilt, "Tilt of the camera, degrees (default 0)")->type_name("DEG")->group(group);
     }
     if (parts & (camera_fov | camera_fov_optional)) {
-        auto *h = app->add_option("--hfov", flags.hfov, "Horizontal field of view, degrees")->group(group);
+        auto *h = app->add_option("--hfov", flags.hfov, "Horizontal field of view, degrees")->type_name("DEG")->group(group);
         if (parts & camera_fov)
             h->required();
         app->add_option("--vfov", flags.vfov,
                         "Vertical field of view, degrees (default: derived from --hfov and the "
                         "picture's aspect ratio, as the library does)")
+            ->type_name("DEG")
             ->group(group);
     }
     if (parts & camera_picture) {
         app->add_option("--size", flags.size, "Picture size in pixels, WIDTHxHEIGHT, e.g. 1920x1080")
+            ->type_name("WxH")
             ->required()
             ->group(group);
     }
     if (parts & camera_rotation) {
         app->add_option("--rotation", flags.rotation,
                         "Picture rotation, degrees clockwise: 0, 90, 180, 270 or 360 (default 0)")
+            ->type_name("DEG")
             ->group(group);
     }
     if (parts & camera_model)
-        app->add_option("--model", flags.model, model_help)->group(group);
+        app->add_option("--model", flags.model, model_help)->type_name("MODEL")->group(group);
     if (parts & camera_dewarp)
         app->add_flag("--dewarp", flags.dewarp,
                       "Dewarped picture: position maps linearly to angle (only the fixed-point "

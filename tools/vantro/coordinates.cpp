@@ -20,7 +20,7 @@ void add_coordinate_commands(Tool &tool, CLI::App &app)
             };
         });
     p2s->group(group);
-    p2s->add_option("--size", *size, "Picture size in pixels, WIDTHxHEIGHT")->required();
+    p2s->add_option("--size", *size, "Picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
 
     auto size2 = std::make_shared<std::string>();
     auto *s2p = add_point_command(
@@ -37,7 +37,7 @@ void add_coordinate_commands(Tool &tool, CLI::App &app)
             };
         });
     s2p->group(group);
-    s2p->add_option("--size", *size2, "Picture size in pixels, WIDTHxHEIGHT")->required();
+    s2p->add_option("--size", *size2, "Picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
 }
 
 }  // namespace vantro::tool

@@ -82,13 +82,51 @@ std::string input_names(const std::vector<Input> &inputs)
 
 void print(Io &io, const Record &r, bool json) { io.out << (json ? r.json() : r.text()) << '\n'; }
 
+std::string wrap(const std::string &text, size_t width = 78)
+{
+    std::string out, word, line;
+    auto flush_word = [&] {
+        if (word.empty())
+            return;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (char c : text + " ") {
+        if (c == ' ')
+            flush_word();
+        else
+            word += c;
+    }
+    return out + line + "\n";
+}
+
+}  // namespace
+
+// The command lists show the first part of a description; each command's own
+// help gives all of it, then the conventions.
+CLI::App *add_command(CLI::App &parent, const std::string &name, const std::string &description)
+{
+    size_t cut = description.find(" (prints");
+    if (cut == std::string::npos)
+        cut = description.find(". ");
+    CLI::App *sub = parent.add_subcommand(name, description.substr(0, cut));
+    sub->footer("\n" + wrap(description) + conventions);
+    return sub;
+}
+
+namespace {
+
 }  // namespace
 
 CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &name,
                             const std::string &description, std::vector<Input> inputs,
                             std::function<PointFn()> prepare)
 {
-    CLI::App *sub = parent.add_subcommand(name, description);
+    CLI::App *sub = add_command(parent, name, description);
     struct State {
         std::vector<std::string> values;
         std::vector<CLI::Option *> options;
@@ -170,7 +208,7 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
 CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &name,
                              const std::string &description, std::function<Record()> compute)
 {
-    CLI::App *sub = parent.add_subcommand(name, description);
+    CLI::App *sub = add_command(parent, name, description);
     auto json = std::make_shared<bool>(false);
     sub->add_flag("--json", *json, "Print a JSON object");
     std::string prefix = full_name(*sub);

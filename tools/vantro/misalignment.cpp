@@ -38,17 +38,17 @@ std::shared_ptr<vantro_context> calibrated_context(bool fixed, Io &io, const std
 
 void add_misalignment_commands(Tool &tool, CLI::App &app)
 {
-    CLI::App *group = app.add_subcommand(
+    CLI::App *group = add_command(app, 
         "misalignment",
-        "Misalignment of the optical and the mechanical axis, from the calibration in "
-        "/var/run/ptz/mo_data_file (zoom in the unit of that file's table; offsets in degrees)");
+        "Misalignment of the optical and the mechanical axis. The calibration comes from "
+        "/var/run/ptz/mo_data_file; zooms are in the unit of that file's table, offsets in degrees.");
     group->group("Misalignment compensation");
     group->require_subcommand(1);
 
     // show: the calibration as the library loaded it.
     auto show_fixed = std::make_shared<bool>(false);
     auto show_json = std::make_shared<bool>(false);
-    CLI::App *show = group->add_subcommand(
+    CLI::App *show = add_command(*group, 
         "show",
         "Print the calibration as loaded: status (loaded, missing or unavailable), motor steps per "
         "pan and tilt turn, the two calibration texts, then one line per table entry: ZOOM "

@@ -48,24 +48,25 @@ void add_ovra_flags(CLI::App *c, OvraFlags &f)
 {
     const std::string g = "Overview lens (default: as in /etc/vantro/ovra.conf)";
     c->add_flag("--defaults", f.defaults, "Start from the library's defaults, ignoring /etc/vantro/ovra.conf")->group(g);
-    c->add_option("--center-x", f.center_x, "Centre of the lens circle, fraction of the picture width")->group(g);
-    c->add_option("--center-y", f.center_y, "Centre of the lens circle, fraction of the picture height")->group(g);
-    c->add_option("--radius-x", f.radius_x, "Radius of the lens circle, fraction of the picture width")->group(g);
+    c->add_option("--center-x", f.center_x, "Centre of the lens circle, fraction of the picture width")->type_name("FRACTION")->group(g);
+    c->add_option("--center-y", f.center_y, "Centre of the lens circle, fraction of the picture height")->type_name("FRACTION")->group(g);
+    c->add_option("--radius-x", f.radius_x, "Radius of the lens circle, fraction of the picture width")->type_name("FRACTION")->group(g);
     c->add_option("--radius-y", f.radius_y, "Radius as a fraction of the height (kept, not used by the mapping)")
-        ->group(g);
-    c->add_option("--field-angle", f.field_angle, "Angle from the lens axis at the circle's edge, degrees")->group(g);
-    c->add_option("--axis-pan", f.axis_pan, "PTZ pan of the lens axis, degrees")->group(g);
-    c->add_option("--axis-tilt", f.axis_tilt, "PTZ tilt of the lens axis, degrees (-90: looking down)")->group(g);
+        ->type_name("FRACTION")->group(g);
+    c->add_option("--field-angle", f.field_angle, "Angle from the lens axis at the circle's edge, degrees")->type_name("DEG")->group(g);
+    c->add_option("--axis-pan", f.axis_pan, "PTZ pan of the lens axis, degrees")->type_name("DEG")->group(g);
+    c->add_option("--axis-tilt", f.axis_tilt, "PTZ tilt of the lens axis, degrees (-90: looking down)")->type_name("DEG")->group(g);
     c->add_option("--lens-rotation", f.rotation,
                   "Degrees added to a pan mapped into the picture (direction to picture only; not in the file, default 0)")
-        ->group(g);
+        ->type_name("DEG")->group(g);
     c->add_option("--mirror", f.mirror,
                   "1: pans are negated before mapping into the picture (direction to picture only; default 0)")
-        ->group(g);
+        ->type_name("0|1")->group(g);
     for (int k = 0; k < 4; ++k)
         c->add_option(std::string("--") + comp_names[k], f.comp[k],
                       std::string("Compensator ") + comp_names[k] +
                           " as TYPE,A,B,C,D: type 1 A x^2 + B x + C, type 2 A x^3 + B x^2 + C x + D, 0 none")
+            ->type_name("T,A,B,C,D")
             ->group(g);
 }
 
@@ -117,7 +118,7 @@ OvraPtr make_ovra(const OvraFlags &f)
 
 void add_ovra_commands(Tool &tool, CLI::App &app)
 {
-    CLI::App *group = app.add_subcommand(
+    CLI::App *group = add_command(app, 
         "ovra",
         "The overview lens: positions in its round picture to PTZ angles and back. Its parameters "
         "come from /etc/vantro/ovra.conf (the library's defaults without it); flags override them.");
@@ -153,7 +154,7 @@ void add_ovra_commands(Tool &tool, CLI::App &app)
                 return Record().f("pan", pan).f("tilt", tilt);
             };
         });
-    c->add_option("--size", to_ptz->size, "Overview picture size in pixels, WIDTHxHEIGHT")->required();
+    c->add_option("--size", to_ptz->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
     c->add_flag("--relative", to_ptz->relative, "Print the angles relative to the lens axis");
     add_ovra_flags(c, to_ptz->lens);
 
@@ -170,7 +171,7 @@ void add_ovra_commands(Tool &tool, CLI::App &app)
                 return Record().i("x", px).i("y", py);
             };
         });
-    c->add_option("--size", to_pixel->size, "Overview picture size in pixels, WIDTHxHEIGHT")->required();
+    c->add_option("--size", to_pixel->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
     add_ovra_flags(c, to_pixel->lens);
 }
 

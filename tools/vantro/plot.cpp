@@ -335,10 +335,10 @@ float parse_step(const std::string &text)
 void add_plot_command(Tool &tool, CLI::App &app)
 {
     auto flags = std::make_shared<PlotFlags>();
-    CLI::App *c = app.add_subcommand(
+    CLI::App *c = add_command(app, 
         "plot",
-        "Write an SVG picture of the geometry: the grid of pan and tilt lines as they land in the "
-        "picture of the camera described by the flags, for one model or all three (--model all, "
+        "Write an SVG picture of the geometry. It draws the grid of pan and tilt lines as they land "
+        "in the picture of the camera described by the flags, for one model or all three (--model all, "
         "the default), with the picture's centre lines, pixel scales and labels in degrees; with "
         "--overview the overview lens's circle and its lines of constant PTZ pan and tilt instead "
         "(--hfov is needed without --overview)");
@@ -346,10 +346,12 @@ void add_plot_command(Tool &tool, CLI::App &app)
     add_camera_flags(c, flags->camera, camera_direction | camera_fov_optional | camera_picture | camera_rotation);
     c->add_option("--model", flags->camera.model,
                   "orthographic, equidistant, rectilinear (or 0, 1, 2), or all (default)")
+        ->type_name("MODEL")
         ->group("Camera");
-    c->add_option("--step", flags->step, "Grid spacing in degrees, 1 to 90 (default 10)");
-    c->add_option("--mark", flags->marks, "Mark a direction PAN,TILT with a dot at its pixel (repeatable)");
-    c->add_option("-o,--output", flags->output, "Write the SVG to this file (default: standard output)");
+    c->add_option("--step", flags->step, "Grid spacing in degrees, 1 to 90 (default 10)")->type_name("DEG");
+    c->add_option("--mark", flags->marks, "Mark a direction PAN,TILT with a dot at its pixel (repeatable)")
+        ->type_name("PAN,TILT");
+    c->add_option("-o,--output", flags->output, "Write the SVG to this file (default: standard output)")->type_name("FILE");
     c->add_flag("--overview", flags->overview, "Draw the overview lens's picture (the lens flags below apply)");
     add_ovra_flags(c, flags->lens);
     c->callback([&tool, flags] {

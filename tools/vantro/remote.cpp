@@ -48,6 +48,7 @@ void add_flags(CLI::App *c, RemoteFlags &f, bool channel)
 {
     if (channel)
         c->add_option("--channel", f.channel, "Channel number of the remote camera in " + std::string(remote_file))
+            ->type_name("N")
             ->required();
     add_camera_flags(c, f.camera, camera_fov_optional | camera_picture | camera_rotation | camera_model);
 }
@@ -56,7 +57,7 @@ void add_flags(CLI::App *c, RemoteFlags &f, bool channel)
 
 void add_remote_commands(Tool &tool, CLI::App &app)
 {
-    CLI::App *group = app.add_subcommand(
+    CLI::App *group = add_command(app, 
         "remote",
         "A second, remote PTZ camera aimed at pixels and regions of this camera's picture (q16 "
         "results: exact degrees and raw). Channel centres and the lens field of view come from "
@@ -83,7 +84,7 @@ void add_remote_commands(Tool &tool, CLI::App &app)
             std::free(flags);
             return r;
         });
-    c->add_option("--channel", show->channel, "Channel number")->required();
+    c->add_option("--channel", show->channel, "Channel number")->type_name("N")->required();
 
     auto lens = std::make_shared<RemoteFlags>();
     c = add_record_command(tool, *group, "lens-fov",

@@ -127,6 +127,10 @@ struct Tool {
     std::function<int()> action;
 };
 
+// A subcommand whose listing shows the description up to its "(prints"
+// part or first sentence, and whose own help shows all of it.
+CLI::App *add_command(CLI::App &parent, const std::string &name, const std::string &description);
+
 // Maps one point: the values are the command's inputs in order, as text.
 using PointFn = std::function<Record(const std::vector<std::string> &values)>;
 
