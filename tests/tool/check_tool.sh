@@ -36,6 +36,18 @@ grep -q "'one' is not an integer" "$work/err" || fail "no message for a non-nume
 expect 0 pixel-to-screen --size 1920x1080 960 540
 [ "$(cat "$work/out")" = "0 0" ] || fail "pixel-to-screen 960 540 printed $(cat "$work/out")"
 
+# The README's main example.
+expect 0 to-ptz --relative --pan 10 --tilt -30 --hfov 60 --vfov 40 --size 1920x1080 --model rectilinear 1440 270
+[ "$(cat "$work/out")" = "16.785425 11.092106" ] || fail "the README example printed $(cat "$work/out")"
+expect 0 great-circle --fixed --json 0 0 90 0
+[ "$(cat "$work/out")" = '{"angle": 90.0142364501953125, "angle_raw": 5899173}' ] || fail "great-circle --json printed $(cat "$work/out")"
+
+# No result from the library: status 1 and a message.
+expect 1 from-vector 0 0 0
+grep -q "has no direction" "$work/err" || fail "no message for the zero vector"
+expect 2 to-pixel --hfov 60 --size 1920x1080 --model fisheye 1 2
+grep -q "unknown model 'fisheye'" "$work/err" || fail "no message for an unknown model"
+
 # Many points on standard input give as many lines, in order.
 for ((i = 0; i < 20000; i++)); do echo "$((i % 1921)) $((i % 1081))"; done >"$work/in"
 expect 0 screen-to-pixel --size 2x2
