@@ -270,7 +270,13 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     }
     if (!tool.action)
         return status_bad_input;
-    return tool.action();
+    // Whatever goes wrong beyond bad input ends with a message, never an abort.
+    try {
+        return tool.action();
+    } catch (const std::exception &e) {
+        err << "vantro: " << e.what() << '\n';
+        return status_failure;
+    }
 }
 
 }  // namespace vantro::tool
