@@ -157,23 +157,31 @@ VANTRO_API void vantro_pixels_to_screen(int width, int height, int px, int py, f
 
 /* Screen position of a direction; returns the off-axis angle in degrees, 0 to
  * 180 (above 90: the direction lies behind the camera, and the position is
- * that of its mirror image in front). A zero field of view gives (0, 0) and
- * angle 0. */
+ * that of its mirror image in front). Positions outside the picture are not
+ * limited (beyond +-1). A zero field of view gives (0, 0) and angle 0; an
+ * unsupported rotation gives (0, 0) with the true angle. */
 VANTRO_API float vantro_ptz_to_screen(const vantro_context *ctx, float *sx, float *sy, float pan, float tilt) VANTRO_NOEXCEPT;
 /* Pixel of a direction; returns the off-axis angle as vantro_ptz_to_screen. */
 VANTRO_API float vantro_to_pixel_f2(const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
-/* Pixel of a direction; returns the pixel x it wrote. */
+/* Pixel of a direction; returns the pixel x it wrote. Both pixel functions
+ * scale by pic_width x pic_height also for rotations 90 and 270. */
 VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
 
-/* Direction seen at a screen position, pan wrapped into [-180, 180]. Returns
- * the pan written, or 0 when a field of view is 0 (the camera's own direction
- * is written then). In the orthographic model a position with no direction
+/* Direction seen at a screen position, pan wrapped into [-180, 180], tilt
+ * from -270 to 270: beyond +-90 the direction lies past the zenith or nadir
+ * as seen from the camera's pan (tilt 95 at pan p is pan p + 180, elevation
+ * 85). A camera tilt beyond +-90 is taken as tilted over. Returns the pan
+ * written, or 0 when a field of view is 0 (the camera's own direction is
+ * written then). In the orthographic model a position with no direction
  * gives NaN. */
 VANTRO_API float vantro_screen_to_ptz(const vantro_context *ctx, float *pan, float *tilt, float sx, float sy) VANTRO_NOEXCEPT;
-/* Direction seen at a pixel; returns as vantro_screen_to_ptz. */
+/* Direction seen at a pixel of pic_width x pic_height, whatever the rotation;
+ * returns as vantro_screen_to_ptz. */
 VANTRO_API float vantro_to_ptz_f(const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel minus the camera's direction, each difference
- * reduced once by 360 when beyond +-360. Returns the absolute pan. */
+ * reduced once by 360 when beyond +-360 but not brought into +-180 (across
+ * the pan seam the short difference comes shifted by 360). Returns the
+ * absolute pan it found (the camera's own pan when a field of view is 0). */
 VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, float *dtilt, int px, int py) VANTRO_NOEXCEPT;
 
 /* ------------------------------------------------------------------------

@@ -50,6 +50,25 @@ const ForwardCase forward_cases[] = {
     // Camera looking straight down: the picture's top points along pan 0.
     {{.tilt = -90.0f}, 0.0f, -80.0f, {}, 0.48445466f, {}},
     {{.tilt = -90.0f}, 90.0f, -80.0f, 0.30540738f, {}, {}},
+    // A panned and tilted camera, above and below the small-angle threshold,
+    // and looking down from the other side of the seam.
+    {{.pan = 20.0f, .tilt = 30.0f, .model = 0}, 35.0f, 40.0f, 0.396533817f, 0.545872271f, 15.8032618f},
+    {{.pan = 20.0f, .tilt = 30.0f, .model = 1}, 35.0f, 40.0f, 0.38350603f, 0.54169637f, 15.8032618f},
+    {{.pan = 20.0f, .tilt = 30.0f, .model = 2}, 35.0f, 40.0f, 0.356898189f, 0.533102036f, 15.8032618f},
+    {{.pan = 20.0f, .tilt = 30.0f, .model = 0}, 22.0f, 31.0f, 0.0598294139f, 0.0517906882f, 1.99233699f},
+    {{.pan = 20.0f, .tilt = 30.0f, .model = 1}, 22.0f, 31.0f, 0.0571328811f, 0.0507453196f, 1.99233699f},
+    {{.pan = 20.0f, .tilt = 30.0f, .model = 2}, 22.0f, 31.0f, 0.0518137924f, 0.0486673266f, 1.99233699f},
+    {{.pan = -150.0f, .tilt = -60.0f, .model = 0}, 170.0f, -75.0f, -0.332731336f, -0.910059512f, 20.666626f},
+    {{.pan = -150.0f, .tilt = -60.0f, .model = 1}, 170.0f, -75.0f, -0.324730903f, -0.911323667f, 20.666626f},
+    {{.pan = -150.0f, .tilt = -60.0f, .model = 2}, 170.0f, -75.0f, -0.307971865f, -0.913991809f, 20.666626f},
+    {{.pan = 0.0f, .tilt = 30.0f, .model = 2}, -32.0f, 10.0f, -1.11579502f, -0.906213999f, 35.8945312f},
+    {{.pan = -170.0f, .tilt = 45.0f, .model = 2}, -133.0f, 15.0f, 1.38211215f, -1.36702585f, 43.2399712f},
+    // A tilted-over camera sees the scene upside down.
+    {{.pan = 20.0f, .tilt = 120.0f, .model = 2}, 40.0f, 115.0f, -0.254570365f, -0.305151701f, 10.4381056f},
+    // Over the zenith and back down, 90 degrees off axis: code 2 turns
+    // equidistant (4.5 = 90 / 20 up to rounding) like code 1.
+    {{.pan = 20.0f, .tilt = 30.0f, .model = 1}, -160.0f, 60.0f, -1.31134158e-07f, 4.5f, 90.0f},
+    {{.pan = 20.0f, .tilt = 30.0f, .model = 2}, -160.0f, 60.0f, -1.31134158e-07f, 4.5f, 90.0f},
     // Zero fields of view, set or derived from a zero picture height.
     {{.hfov = 0.0f}, 10.0f, 5.0f, 0.0f, 0.0f, 0.0f},
     {{.vfov = 0.0f}, 10.0f, 5.0f, 0.0f, 0.0f, 0.0f},
