@@ -1,5 +1,5 @@
 // What the remote mapping asks of the system, seen through wrappers of stat
-// and calloc (the test is linked with --wrap=stat,--wrap=calloc): the
+// and calloc (the test is linked with --wrap for stat, stat64 and calloc): the
 // projection marker is tested once per call, however many evaluations a
 // wide-lens search makes, and a window context that cannot be allocated
 // fails the call cleanly.
@@ -29,12 +29,28 @@ extern "C" void *__wrap_calloc(size_t count, size_t size)
     return fail_calloc ? nullptr : __real_calloc(count, size);
 }
 
-extern "C" int __real_stat(const char *path, struct stat *st);
-extern "C" int __wrap_stat(const char *path, struct stat *st)
+// The tree is built with 64-bit file offsets, where the C library may bind
+// stat to stat64; both names are wrapped so the count holds either way.
+namespace {
+void count_marker(const char *path)
 {
     if (std::strcmp(path, vantro::paths::projection_marker) == 0)
         ++marker_tests;
+}
+}  // namespace
+
+extern "C" int __real_stat(const char *path, struct stat *st);
+extern "C" int __wrap_stat(const char *path, struct stat *st)
+{
+    count_marker(path);
     return __real_stat(path, st);
+}
+
+extern "C" int __real_stat64(const char *path, void *st);
+extern "C" int __wrap_stat64(const char *path, void *st)
+{
+    count_marker(path);
+    return __real_stat64(path, st);
 }
 
 namespace vantro {
