@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "context/paths.h"
 #include "support/test_support.h"
 
@@ -47,14 +51,25 @@ class Shared {
     T *value_;
 };
 
+// The exit code of a child that leaked memory.
+inline constexpr int leaked_exit_code = 99;
+
 // Runs body in a child process that ends with _exit(body()), never returning
-// into the test framework. Returns the child's id, or -1.
+// into the test framework. Returns the child's id, or -1. _exit skips the
+// leak check at exit, so under AddressSanitizer the child runs it first: a
+// leak on a path only children take (a full disk, say) fails the test too.
 template <class Body>
 pid_t start_child(Body body)
 {
     pid_t pid = fork();
-    if (pid == 0)
-        _exit(body());
+    if (pid == 0) {
+        int code = body();
+#if defined(__SANITIZE_ADDRESS__)
+        if (__lsan_do_recoverable_leak_check() != 0)
+            code = leaked_exit_code;
+#endif
+        _exit(code);
+    }
     return pid;
 }
 

@@ -321,7 +321,8 @@ TEST_F(CrashConsistency, KilledConcurrentSaversLeaveOneWholeVersion)
         ASSERT_TRUE(children.start([st, p, &next] { return run_saver_process(st, p, next, last_count); }));
     }
     for (int status : children.wait_all())
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << status << (WEXITSTATUS(status) == leaked_exit_code ? ": memory leaked, see the report above" : "");
     EXPECT_EQ(state->failures, 0);
     std::string why;
     int seen[savers];

@@ -94,7 +94,8 @@ void run_case(void (*body)(Report &))
     ASSERT_TRUE(WIFEXITED(status)) << "the case died, status " << status << "\n" << text;
     if (WEXITSTATUS(status) == Report::skipped)
         GTEST_SKIP() << text;
-    EXPECT_EQ(WEXITSTATUS(status), Report::passed) << text;
+    EXPECT_EQ(WEXITSTATUS(status), Report::passed)
+        << (WEXITSTATUS(status) == leaked_exit_code ? "memory leaked, see the report above\n" : "") << text;
 }
 
 bool write_text(const char *path, const std::string &text)
