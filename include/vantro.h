@@ -409,10 +409,12 @@ VANTRO_API int load_compensator(ovra_compensator *comp, const struct kvini_entry
  * place. 0, or -1 after logging "Failed to save vantro_ovra_context at <path>,
  * error code: <errno>/<code>", the errno being that of the failing step:
  * -1 no memory; -2 the temporary file, or the lock on its directory, could
- * not be had; minus the count of failed lines (the temporary file is then
- * removed); -3 fchmod, -4 fflush, -5 fsync, -6 fclose, -7 rename, -8 opening
- * the directory, -9 its fsync, -10 its close. Until the rename the previous
- * file is untouched. Saves into one directory take turns through an
+ * not be had; minus the count of failed lines; -3 fchmod, -4 fflush, -5
+ * fsync, -6 fclose, -7 rename, -8 opening the directory, -9 its fsync, -10
+ * its close. Until the rename the previous file is untouched. After failed
+ * lines and codes -3 to -6 the temporary file is removed (its contents may
+ * be incomplete); after -7 the complete temporary file stays, and the next
+ * save overwrites it. Saves into one directory take turns through an
  * exclusive flock on the directory, so that two saves of one path never
  * share its temporary file. */
 VANTRO_API int save_conf(const vantro_ovra_context *ctx, const char *path) VANTRO_NOEXCEPT;

@@ -326,6 +326,9 @@ int save(const vantro_ovra_context &c, const char *path, const SaveOps &ops)
         return fail(path, error, lines);
     }
 
+    // Until the file is closed whole, what it holds may be incomplete (a full
+    // disk fails the flush of lines that seemed written); it is removed, so
+    // that it does not keep the space a full disk lacks.
     int code = 0;
     if (ops.chmod_file(fileno(out), 0664) != 0)
         code = -3;
@@ -336,10 +339,14 @@ int save(const vantro_ovra_context &c, const char *path, const SaveOps &ops)
     if (code != 0) {
         int error = errno;
         ops.close_file(out);
+        ::unlink(temp);
         return fail(path, error, code);
     }
-    if (ops.close_file(out) != 0)
-        return fail(path, errno, -6);
+    if (ops.close_file(out) != 0) {
+        int error = errno;
+        ::unlink(temp);
+        return fail(path, error, -6);
+    }
     if (ops.rename_file(temp, path) != 0)
         return fail(path, errno, -7);
 

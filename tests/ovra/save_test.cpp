@@ -63,16 +63,17 @@ struct StepFailure {
     void (*inject)(ovra::SaveOps &);
     int error;
     int code;
-    bool renamed;  // the new file is in place
+    bool renamed;    // the new file is in place
+    bool temp_left;  // the temporary file stays behind
 };
 
 TEST_F(OvraSave, EachFailingStepHasItsCodeAndTheFileFollowsTheRename)
 {
     const StepFailure cases[] = {
         {"fchmod", [](ovra::SaveOps &o) { o.chmod_file = [](int, mode_t) { return errno = EPERM, -1; }; }, EPERM, -3,
-         false},
-        {"fflush", [](ovra::SaveOps &o) { o.flush = [](FILE *) { return errno = EIO, EOF; }; }, EIO, -4, false},
-        {"fsync", [](ovra::SaveOps &o) { o.sync_file = [](int) { return errno = EIO, -1; }; }, EIO, -5, false},
+         false, false},
+        {"fflush", [](ovra::SaveOps &o) { o.flush = [](FILE *) { return errno = EIO, EOF; }; }, EIO, -4, false, false},
+        {"fsync", [](ovra::SaveOps &o) { o.sync_file = [](int) { return errno = EIO, -1; }; }, EIO, -5, false, false},
         {"fclose",
          [](ovra::SaveOps &o) {
              o.close_file = [](FILE *f) {
@@ -80,13 +81,13 @@ TEST_F(OvraSave, EachFailingStepHasItsCodeAndTheFileFollowsTheRename)
                  return errno = ENOSPC, EOF;
              };
          },
-         ENOSPC, -6, false},
+         ENOSPC, -6, false, false},
         {"rename", [](ovra::SaveOps &o) { o.rename_file = [](const char *, const char *) { return errno = EXDEV, -1; }; },
-         EXDEV, -7, false},
+         EXDEV, -7, false, true},
         {"open directory", [](ovra::SaveOps &o) { o.open_dir = [](const char *) { return errno = EMFILE, -1; }; },
-         EMFILE, -8, true},
+         EMFILE, -8, true, false},
         {"fsync directory", [](ovra::SaveOps &o) { o.sync_dir = [](int) { return errno = EINVAL, -1; }; }, EINVAL, -9,
-         true},
+         true, false},
         {"close directory",
          [](ovra::SaveOps &o) {
              o.close_dir = [](int fd) {
@@ -94,7 +95,7 @@ TEST_F(OvraSave, EachFailingStepHasItsCodeAndTheFileFollowsTheRename)
                  return errno = EIO, -1;
              };
          },
-         EIO, -10, true},
+         EIO, -10, true, false},
     };
     vantro_set_ovra_angles(&lens, 2.0f, 3.0f);
     const std::string new_text = saved_text(lens);
@@ -112,8 +113,9 @@ TEST_F(OvraSave, EachFailingStepHasItsCodeAndTheFileFollowsTheRename)
         EXPECT_EQ(syslog_messages()[0].priority, LOG_ERR);
         EXPECT_EQ(syslog_messages()[0].text, save_failure(conf(), c.error, c.code));
         EXPECT_EQ(read_file(conf()), c.renamed ? new_text : old_text);
-        // A temporary file left by a late failure is overwritten by the next save.
-        EXPECT_EQ(file_exists(temp()), !c.renamed);
+        // A file that may be incomplete is removed; a complete one that did
+        // not rename stays, and the next save overwrites it.
+        EXPECT_EQ(file_exists(temp()), c.temp_left);
     }
 }
 

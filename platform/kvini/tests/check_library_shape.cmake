@@ -21,7 +21,7 @@ string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed_lines "${dynamic}")
 foreach(line IN LISTS needed_lines)
   string(REGEX REPLACE ".*\\[(.*)\\].*" "\\1" needed "${line}")
   # Sanitizer builds add their run times; nothing else may appear.
-  if(NOT needed MATCHES "^lib(c|m)\\.so\\.[0-9]+$" AND NOT needed MATCHES "^lib(a|ub)san\\.so\\.[0-9]+$")
+  if(NOT needed MATCHES "^lib(c|m)\\.so\\.[0-9]+$" AND NOT needed MATCHES "^lib(a|ub|t)san\\.so\\.[0-9]+$")
     message(FATAL_ERROR "unexpected NEEDED entry: ${needed}")
   endif()
 endforeach()
