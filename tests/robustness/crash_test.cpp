@@ -153,7 +153,7 @@ struct ConcurrentState {
     std::atomic<int> failures{0};
 };
 
-// The remote file from the text alone, so that it can be read while savers
+// The remote file from its bytes alone, so that it can be read while savers
 // run: the foreign lines and the saved channel at version 0, then one whole
 // section per saver that has committed, in the order of their first saves.
 // Each saver's index (-1 when absent) goes to seen.
@@ -192,7 +192,7 @@ bool parse_concurrent_remote(const std::string &text, int (&seen)[savers], std::
     return true;
 }
 
-// The overview-lens file from the text alone: line 12 holds pan_comp's A,
+// The overview-lens file from its bytes alone: line 12 holds pan_comp's A,
 // the code of the version.
 int parse_concurrent_ovra(const std::string &text, std::string *why)
 {
