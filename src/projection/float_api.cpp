@@ -1,5 +1,6 @@
 // The C interface of the floating-point projections.
 #include "context/context.h"
+#include "projection/float_kernel.h"
 #include "projection/float_projection.h"
 #include "projection/screen.h"
 
@@ -57,20 +58,8 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
     const float cam_tilt = context::tilt_f(*ctx);
     float pan, tilt;
     vantro_to_ptz_f(ctx, &pan, &tilt, px, py);
-    // One turn at most, and no fold into +-180: a pixel across the pan seam
-    // gives the short difference shifted by 360, as callers have always seen.
-    float dp = pan - cam_pan;
-    if (dp > 360.0f)
-        dp -= 360.0f;
-    else if (dp < -360.0f)
-        dp += 360.0f;
-    float dt = tilt - cam_tilt;
-    if (dt > 360.0f)
-        dt -= 360.0f;
-    else if (dt < -360.0f)
-        dt += 360.0f;
-    *dpan = dp;
-    *dtilt = dt;
+    *dpan = reduce_once(pan - cam_pan);
+    *dtilt = reduce_once(tilt - cam_tilt);
     return pan;
 }
 
