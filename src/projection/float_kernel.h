@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "angles/factors.h"
 #include "angles/pan.h"
@@ -136,32 +137,61 @@ struct StoredNormalisers {
     Screen operator()(Lens lens) const { return by_lens[static_cast<int>(lens)]; }
 };
 
-template <class Normalisers>
-inline Projected project_point(const ForwardView &view, const Normalisers &normalisers, float pan_deg, float tilt_deg)
-{
-    if (view.fov_zero)
-        return {{0.0f, 0.0f}, 0.0f};
-    const float dp_deg = signed_pan_difference(pan_deg, view.cam_pan);
+// The per-point steps come in stages, each ending at a math call whose
+// result the next stage needs. A single point runs them one after the other;
+// a batch runs each stage over a block of points before the next, so that the
+// block's calls of one stage do not wait for each other (one point's calls
+// form a chain that cannot overlap). Every point gets the same steps either
+// way.
 
+// Stage 1: the direction in the camera frame (two sincos).
+struct ForwardDirection {
+    float u;  // right
+    float v;  // up
+    float z;  // along the axis
+};
+
+inline ForwardDirection forward_direction(const ForwardView &view, float pan_deg, float tilt_deg)
+{
+    const float dp_deg = signed_pan_difference(pan_deg, view.cam_pan);
     double sin_dp, cos_dp, sin_t, cos_t;
     fm::sincos(static_cast<double>(dp_deg * angles::dtor), &sin_dp, &cos_dp);
     fm::sincos(static_cast<double>(tilt_deg * angles::dtor), &sin_t, &cos_t);
     const double sin_k = view.sin_k;
     const double cos_k = view.cos_k;
 
-    // Direction in the camera frame: u right, v up, z along the axis.
     const float a = static_cast<float>(cos_dp * cos_t);
-    float u = static_cast<float>(sin_dp * cos_t);
+    const float u = static_cast<float>(sin_dp * cos_t);
     const float s = static_cast<float>(sin_t);
     const float z = static_cast<float>(s * sin_k + a * cos_k);
-    float v = static_cast<float>(cos_k * s - sin_k * a);
+    const float v = static_cast<float>(cos_k * s - sin_k * a);
+    return {u, v, z};
+}
 
+// Stage 2: the off-axis angle (sqrt, asin).
+struct ForwardAngle {
+    double r;     // sine of the off-axis angle; stays double into the scaling
+    float theta;  // rad, folded into [0, pi/2]
+};
+
+inline ForwardAngle forward_angle(float z)
+{
     // r stays double into the scaling below; narrowing it first changes the
     // last bit of many positions.
     const double r = off_axis_radius(z);
     // asin folds a direction behind the camera onto its mirror image in front.
-    const float theta = static_cast<float>(std::asin(r));
+    return {r, static_cast<float>(std::asin(r))};
+}
 
+// Stage 3: the lens law and the normalisation (up to one sin or tan).
+template <class Normalisers>
+inline Projected forward_finish(const ForwardView &view, const Normalisers &normalisers, ForwardDirection d,
+                                ForwardAngle angle)
+{
+    const double r = angle.r;
+    const float theta = angle.theta;
+    float u = d.u;
+    float v = d.v;
     const Lens lens = forward_lens(view.code, theta);
     if (!(theta < small_angle_rad)) {
         const double g = radial_law(lens, theta);
@@ -174,7 +204,43 @@ inline Projected project_point(const ForwardView &view, const Normalisers &norma
     const float y = v / k.y;
 
     const float off_axis = theta * angles::rtod;
-    return {rotate_to_displayed(view.rot, {x, y}), z >= 0.0f ? off_axis : 180.0f - off_axis};
+    return {rotate_to_displayed(view.rot, {x, y}), d.z >= 0.0f ? off_axis : 180.0f - off_axis};
+}
+
+template <class Normalisers>
+inline Projected project_point(const ForwardView &view, const Normalisers &normalisers, float pan_deg, float tilt_deg)
+{
+    if (view.fov_zero)
+        return {{0.0f, 0.0f}, 0.0f};
+    const ForwardDirection d = forward_direction(view, pan_deg, tilt_deg);
+    return forward_finish(view, normalisers, d, forward_angle(d.z));
+}
+
+// Points per block of a batch: enough calls of one stage to overlap, few
+// enough for the stages' values to stay in the first-level cache.
+inline constexpr size_t batch_block = 16;
+
+// project_point for points [0, count), through `out(i, projected)`.
+template <class Out>
+inline void project_points(const ForwardView &view, const float *pan, const float *tilt, size_t count, Out &&out)
+{
+    if (view.fov_zero) {
+        for (size_t i = 0; i < count; ++i)
+            out(i, Projected{{0.0f, 0.0f}, 0.0f});
+        return;
+    }
+    const StoredNormalisers normalisers(view);
+    ForwardDirection d[batch_block];
+    ForwardAngle a[batch_block];
+    for (size_t start = 0; start < count; start += batch_block) {
+        const size_t n = count - start < batch_block ? count - start : batch_block;
+        for (size_t j = 0; j < n; ++j)
+            d[j] = forward_direction(view, pan[start + j], tilt[start + j]);
+        for (size_t j = 0; j < n; ++j)
+            a[j] = forward_angle(d[j].z);
+        for (size_t j = 0; j < n; ++j)
+            out(start + j, forward_finish(view, normalisers, d[j], a[j]));
+    }
 }
 
 // ---- screen to direction --------------------------------------------------
@@ -232,16 +298,20 @@ inline InverseView inverse_view(const vantro_context &ctx)
 
 inline float to_degrees_wide(double rad) { return static_cast<float>(rad * angles::rtod_wide); }
 
-inline Seen unproject_point(const InverseView &view, Screen displayed)
-{
-    if (view.fov_zero)
-        return {view.cam_pan, view.cam_tilt, true};
+// Stage 1: the picture-plane point and its off-axis angle (atan or asin).
+struct PlanePoint {
+    float x;  // right
+    float y;  // up
+    float rho;
+    float theta_rad;
+};
 
+inline PlanePoint inverse_plane_point(const InverseView &view, Screen displayed)
+{
     Screen s = rotate_to_camera(view.rot, displayed);
     if (view.over)
         s = {-s.x, -s.y};
 
-    // Picture-plane point (right, up) and its off-axis angle.
     const float px = view.kx * s.x;
     const float py = view.ky * s.y;
     const float rho = fm::sqrtf(px * px + py * py);
@@ -258,29 +328,50 @@ inline Seen unproject_point(const InverseView &view, Screen displayed)
         theta_rad = fm::atanf(rho);
         break;
     }
+    return {px, py, rho, theta_rad};
+}
 
+// Stage 2: the unit direction in the camera frame (one sin), turned up by
+// the camera tilt.
+struct InverseDirection {
+    float x;        // right
+    float up;       // sine of the elevation
+    float forward;  // horizontal, along the camera's pan
+};
+
+inline InverseDirection inverse_direction(const InverseView &view, PlanePoint p)
+{
     // Unit direction in the camera frame: x right, y up, z forward (never
     // behind the camera). Below the small-angle threshold the plane point is
     // already the sine-law direction, as the forward projection made it.
     float x, y, z;
-    if (theta_rad < small_angle_rad) {
-        x = px;
-        y = py;
+    if (p.theta_rad < small_angle_rad) {
+        x = p.x;
+        y = p.y;
         const float xx = x * x;
         const float yy = y * y;
         z = static_cast<float>(std::sqrt((1.0 - static_cast<double>(xx)) - static_cast<double>(yy)));
     } else {
-        const float sin_theta = fm::sinf(theta_rad);
+        const float sin_theta = fm::sinf(p.theta_rad);
         z = fm::sqrtf(1.0f - sin_theta * sin_theta);
-        x = (sin_theta * px) / rho;
-        y = (sin_theta * py) / rho;
+        x = (sin_theta * p.x) / p.rho;
+        y = (sin_theta * p.y) / p.rho;
     }
 
     // Turn up by the camera tilt.
     const float cos_k = view.cos_k;
     const float sin_k = view.sin_k;
-    const float up = y * cos_k + z * sin_k;       // sine of the elevation
-    const float forward = z * cos_k - y * sin_k;  // horizontal, along the camera's pan
+    const float up = y * cos_k + z * sin_k;
+    const float forward = z * cos_k - y * sin_k;
+    return {x, up, forward};
+}
+
+// Stage 3: tilt and pan (asin, atan).
+inline Seen inverse_finish(const InverseView &view, InverseDirection d)
+{
+    const float x = d.x;
+    const float up = d.up;
+    const float forward = d.forward;
 
     // Rounding can carry the elevation sine just past 1 near the zenith;
     // asin would give NaN for a perfectly valid position.
@@ -308,6 +399,37 @@ inline Seen unproject_point(const InverseView &view, Screen displayed)
     }
 
     return {angles::wrap_pan(view.cam_pan + offset), tilt, false};
+}
+
+inline Seen unproject_point(const InverseView &view, Screen displayed)
+{
+    if (view.fov_zero)
+        return {view.cam_pan, view.cam_tilt, true};
+    return inverse_finish(view, inverse_direction(view, inverse_plane_point(view, displayed)));
+}
+
+// unproject_point for the pixels [0, count) of a width x height picture,
+// through `out(i, seen)`; stages as for project_points.
+template <class Out>
+inline void unproject_pixels(const InverseView &view, int width, int height, const int *px, const int *py,
+                             size_t count, Out &&out)
+{
+    if (view.fov_zero) {
+        for (size_t i = 0; i < count; ++i)
+            out(i, Seen{view.cam_pan, view.cam_tilt, true});
+        return;
+    }
+    PlanePoint p[batch_block];
+    InverseDirection d[batch_block];
+    for (size_t start = 0; start < count; start += batch_block) {
+        const size_t n = count - start < batch_block ? count - start : batch_block;
+        for (size_t j = 0; j < n; ++j)
+            p[j] = inverse_plane_point(view, pixels_to_screen(width, height, {px[start + j], py[start + j]}));
+        for (size_t j = 0; j < n; ++j)
+            d[j] = inverse_direction(view, p[j]);
+        for (size_t j = 0; j < n; ++j)
+            out(start + j, inverse_finish(view, d[j]));
+    }
 }
 
 // The relative form's differences: one turn at most, and no fold into +-180:
