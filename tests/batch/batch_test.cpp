@@ -66,7 +66,8 @@ std::string set_random_camera(vantro_context *c, Lcg &g, int model, int rotation
 
 uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-constexpr int points = 64;
+// Several blocks of a batch and a partial one.
+constexpr int points = 67;
 
 // Directions all round, some exactly at the camera's axis or 90 degrees off
 // it (where model 2 turns equidistant), some straight behind.
