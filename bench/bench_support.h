@@ -6,7 +6,11 @@
 // directions lie in and around its view, the pixels in the picture.
 #pragma once
 
+#ifdef VANTRO_MINI_BENCHMARK
+#include "mini_benchmark.h"
+#else
 #include <benchmark/benchmark.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,6 @@
 //
 // Names: <conversion>[/model] and floor_<conversion>[/model]. Batch
 // benchmarks report the time per point (items per second).
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,8 @@ namespace {
 constexpr int mask = inputs - 1;
 
 // ---- checks that the floors see the conversions' arguments ----------------
+
+}  // namespace
 
 bool replicas_agree()
 {
@@ -43,6 +44,8 @@ bool replicas_agree()
     }
     return ok;
 }
+
+namespace {
 
 // ---- float single point -------------------------------------------------------
 
@@ -828,6 +831,7 @@ VANTRO_BENCH(remote_to_pixel);
 
 }  // namespace bench
 
+#ifndef VANTRO_MINI_BENCHMARK
 int main(int argc, char **argv)
 {
     if (!bench::replicas_agree()) {
@@ -841,3 +845,4 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     return 0;
 }
+#endif

@@ -1,6 +1,5 @@
 // The fixed-point math stand-in against the C library's double sin, on the
 // same angles (raw q16 radians within two turns, and as doubles).
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>

@@ -3,7 +3,6 @@
 // OpenCV has to add to get directions in and out. Built only when OpenCV is
 // installed; the library never depends on it.
 #ifdef VANTRO_BENCH_OPENCV
-#include <benchmark/benchmark.h>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
