@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "projection/fixed.h"
 #include "projection/screen.h"
@@ -105,21 +106,20 @@ struct FixedStoredNormalisers {
     NormaliserPair operator()(int m) const { return m == model ? own : equidistant; }
 };
 
-template <class Normalisers>
-inline q16 project_point_x(const vantro_context &ctx, const FixedForwardView &view, const Normalisers &normalisers,
-                           int *px, int *py, q16 pan, q16 tilt)
-{
-    // Without a field of view or a picture there is nothing to project onto:
-    // the centre in whole pixels (halves rounded down), unrotated.
-    auto centre = [&]() -> q16 {
-        *px = view.width >> 1;
-        *py = view.height >> 1;
-        return 0;
-    };
-    if (view.centre)
-        return centre();
+// The per-point steps in stages, each ending at the math calls the next
+// stage needs, as in the float kernels: a batch runs each stage over a block
+// of points so that the block's calls overlap; every point gets the same
+// steps either way.
 
-    int model = view.model;
+// Stage 1: the direction in the camera frame (fixed sines and cosines).
+struct FixedDirection {
+    q16 u;  // right
+    q16 v;  // up
+    q16 z;  // along the axis
+};
+
+inline FixedDirection fixed_forward_direction(const FixedForwardView &view, q16 pan, q16 tilt)
+{
     const q16 d = limit_near_horizon(pan_difference_x(pan, view.p0), tilt);
     const q16 dr = q16_deg_to_rad(d);
     const q16 tr = q16_deg_to_rad(tilt);
@@ -127,15 +127,38 @@ inline q16 project_point_x(const vantro_context &ctx, const FixedForwardView &vi
     const q16 sin_t = fx_sin(tr);
 
     const q16 a = q16_mul(fx_cos(dr), cos_t);
-    q16 u = q16_mul(fx_sin(dr), cos_t);
+    const q16 u = q16_mul(fx_sin(dr), cos_t);
     const q16 z = q16_add(q16_mul(a, view.cos_k), q16_mul(sin_t, view.sin_k));
-    q16 v = q16_sub(q16_mul(sin_t, view.cos_k), q16_mul(a, view.sin_k));
+    const q16 v = q16_sub(q16_mul(sin_t, view.cos_k), q16_mul(a, view.sin_k));
+    return {u, v, z};
+}
 
+// Stage 2: the off-axis angle (fixed square root, asin).
+struct FixedAngle {
+    q16 r;      // sine of the off-axis angle
+    q16 theta;  // rad, folded into [0, pi/2]
+};
+
+inline FixedAngle fixed_forward_angle(q16 z)
+{
     const q16 r = fx_sqrt(q16_sub(q16_one, q16_mul(z, z)));
     // asin of the sine folds a direction behind the camera onto its mirror
     // image in front; z tells the two apart at the end.
-    const q16 theta = q16_from_float(fm::asinf(q16_to_float(r)));
+    return {r, q16_from_float(fm::asinf(q16_to_float(r)))};
+}
 
+// Stage 3: the lens law, the normalisation and the pixel (up to one sin or
+// tan).
+template <class Normalisers>
+inline q16 fixed_forward_finish(const vantro_context &ctx, const FixedForwardView &view,
+                                const Normalisers &normalisers, int *px, int *py, FixedDirection d,
+                                FixedAngle angle)
+{
+    const q16 r = angle.r;
+    const q16 theta = angle.theta;
+    q16 u = d.u;
+    q16 v = d.v;
+    int model = view.model;
     const float ang = q16_to_float(theta);
     float g;
     switch (model) {
@@ -170,8 +193,11 @@ inline q16 project_point_x(const vantro_context &ctx, const FixedForwardView &vi
     // A field of view whose half in radians rounds to 0 (raw 1 to 56), or a
     // rectilinear one whose tangent does (about 359.94 degrees), has a zero
     // normaliser: it is a zero field of view to this arithmetic.
-    if (n.h == 0 || n.v == 0)
-        return centre();
+    if (n.h == 0 || n.v == 0) {
+        *px = view.width >> 1;
+        *py = view.height >> 1;
+        return 0;
+    }
     const q16 sx = q16_div(u, n.h);
     const q16 sy = q16_div(v, n.v);
 
@@ -183,7 +209,55 @@ inline q16 project_point_x(const vantro_context &ctx, const FixedForwardView &vi
     rotate_pixel(ctx, to_displayed, cx, cy, px, py);
 
     const q16 alpha = q16_rad_to_deg(theta);
-    return z < 0 ? q16_sub(q16_deg180, alpha) : alpha;
+    return d.z < 0 ? q16_sub(q16_deg180, alpha) : alpha;
+}
+
+template <class Normalisers>
+inline q16 project_point_x(const vantro_context &ctx, const FixedForwardView &view, const Normalisers &normalisers,
+                           int *px, int *py, q16 pan, q16 tilt)
+{
+    // Without a field of view or a picture there is nothing to project onto:
+    // the centre in whole pixels (halves rounded down), unrotated.
+    if (view.centre) {
+        *px = view.width >> 1;
+        *py = view.height >> 1;
+        return 0;
+    }
+    const FixedDirection d = fixed_forward_direction(view, pan, tilt);
+    return fixed_forward_finish(ctx, view, normalisers, px, py, d, fixed_forward_angle(d.z));
+}
+
+// Points per block of a batch.
+inline constexpr size_t fixed_batch_block = 16;
+
+// project_point_x for points [0, count); the off-axis angle through
+// `angle_out(i, angle)`.
+template <class AngleOut>
+inline void project_points_x(const vantro_context &ctx, const FixedForwardView &view, int *px, int *py,
+                             const q16 *pan, const q16 *tilt, size_t count, AngleOut &&angle_out)
+{
+    if (view.centre) {
+        for (size_t i = 0; i < count; ++i) {
+            px[i] = view.width >> 1;
+            py[i] = view.height >> 1;
+            angle_out(i, 0);
+        }
+        return;
+    }
+    const FixedStoredNormalisers normalisers(view);
+    FixedDirection d[fixed_batch_block];
+    FixedAngle a[fixed_batch_block];
+    for (size_t start = 0; start < count; start += fixed_batch_block) {
+        const size_t n = count - start < fixed_batch_block ? count - start : fixed_batch_block;
+        for (size_t j = 0; j < n; ++j)
+            d[j] = fixed_forward_direction(view, pan[start + j], tilt[start + j]);
+        for (size_t j = 0; j < n; ++j)
+            a[j] = fixed_forward_angle(d[j].z);
+        for (size_t j = 0; j < n; ++j) {
+            const size_t i = start + j;
+            angle_out(i, fixed_forward_finish(ctx, view, normalisers, &px[i], &py[i], d[j], a[j]));
+        }
+    }
 }
 
 // ---- pixel to direction -------------------------------------------------------
@@ -257,15 +331,18 @@ inline FixedInverseView fixed_inverse_view(const vantro_context &ctx)
     return v;
 }
 
-inline void unproject_point_x(const vantro_context &ctx, const FixedInverseView &view, q16 *pan_out, q16 *tilt_out,
-                              int x, int y)
-{
-    if (view.own_direction) {
-        *pan_out = view.p0;
-        *tilt_out = view.k0;
-        return;
-    }
+// Stage 1: the picture-plane point and its off-axis angle (fixed square
+// root, atan or asin).
+struct FixedPlanePoint {
+    q16 u;  // right
+    q16 v;  // up
+    q16 q;  // u^2 + v^2
+    q16 rho;
+    q16 theta;
+};
 
+inline FixedPlanePoint fixed_plane_point(const vantro_context &ctx, const FixedInverseView &view, int x, int y)
+{
     rotate_pixel(ctx, to_camera, x, y, &x, &y);
     const q16 X = limit_to_edge(x, view.width);
     const q16 Y = limit_to_edge(y, view.height);
@@ -292,30 +369,48 @@ inline void unproject_point_x(const vantro_context &ctx, const FixedInverseView 
         theta = q16_from_float(a);
     else
         theta = q16_from_float(fm::atanf(a));
+    return {u, v, q, rho, theta};
+}
 
+// Stage 2: the unit direction (fixed sine and square root), turned by the
+// camera tilt.
+struct FixedTurned {
+    q16 x;  // right
+    q16 A;  // sine of the elevation
+    q16 B;  // forward, in the horizontal plane of the camera's pan
+};
+
+inline FixedTurned fixed_turned_direction(const FixedInverseView &view, const FixedPlanePoint &p)
+{
     q16 cx, cy, cz;  // unit direction: right, up, forward
-    if (rho != 0 && theta > small_angle) {
-        const q16 s = fx_sin(theta);
+    if (p.rho != 0 && p.theta > small_angle) {
+        const q16 s = fx_sin(p.theta);
         cz = fx_sqrt(q16_sub(q16_one, q16_mul(s, s)));
-        cx = q16_div(q16_mul(u, s), rho);
-        cy = q16_div(q16_mul(v, s), rho);
+        cx = q16_div(q16_mul(p.u, s), p.rho);
+        cy = q16_div(q16_mul(p.v, s), p.rho);
     } else {
-        cx = u;
-        cy = v;
-        cz = fx_sqrt(q16_sub(q16_one, q));
+        cx = p.u;
+        cy = p.v;
+        cz = fx_sqrt(q16_sub(q16_one, p.q));
     }
 
     const q16 ck = view.ck;
     const q16 sk = view.sk;
     const q16 A = q16_add(q16_mul(cz, sk), q16_mul(ck, cy));
+    const q16 B = q16_sub(q16_mul(ck, cz), q16_mul(sk, cy));
+    return {cx, A, B};
+}
+
+// Stage 3: tilt and pan (asin, atan).
+inline void fixed_inverse_finish(const FixedInverseView &view, const FixedTurned &d, q16 *pan_out, q16 *tilt_out)
+{
     // Near the zenith or nadir rounding can carry the sine of the elevation a
     // raw unit past 1; the arc sine would give NaN there.
-    const float af = fm::clamp_unit(q16_to_float(A));
+    const float af = fm::clamp_unit(q16_to_float(d.A));
     float t = static_cast<float>(std::asin(static_cast<double>(af)) * rtod_d);
-    const q16 B = q16_sub(q16_mul(ck, cz), q16_mul(sk, cy));
 
-    const float xf = q16_to_float(cx);
-    const float bf = q16_to_float(B);
+    const float xf = q16_to_float(d.x);
+    const float bf = q16_to_float(d.B);
     const float kf = view.kf;
     q16 pan;
     bool correct;
@@ -339,6 +434,41 @@ inline void unproject_point_x(const vantro_context &ctx, const FixedInverseView 
 
     *pan_out = wrap_pan_once(pan);
     *tilt_out = q16_from_float(t);
+}
+
+inline void unproject_point_x(const vantro_context &ctx, const FixedInverseView &view, q16 *pan_out, q16 *tilt_out,
+                              int x, int y)
+{
+    if (view.own_direction) {
+        *pan_out = view.p0;
+        *tilt_out = view.k0;
+        return;
+    }
+    fixed_inverse_finish(view, fixed_turned_direction(view, fixed_plane_point(ctx, view, x, y)), pan_out, tilt_out);
+}
+
+// unproject_point_x for the pixels [0, count), in stages over blocks.
+inline void unproject_pixels_x(const vantro_context &ctx, const FixedInverseView &view, q16 *pan, q16 *tilt,
+                               const int *px, const int *py, size_t count)
+{
+    if (view.own_direction) {
+        for (size_t i = 0; i < count; ++i) {
+            pan[i] = view.p0;
+            tilt[i] = view.k0;
+        }
+        return;
+    }
+    FixedPlanePoint p[fixed_batch_block];
+    FixedTurned d[fixed_batch_block];
+    for (size_t start = 0; start < count; start += fixed_batch_block) {
+        const size_t n = count - start < fixed_batch_block ? count - start : fixed_batch_block;
+        for (size_t j = 0; j < n; ++j)
+            p[j] = fixed_plane_point(ctx, view, px[start + j], py[start + j]);
+        for (size_t j = 0; j < n; ++j)
+            d[j] = fixed_turned_direction(view, p[j]);
+        for (size_t j = 0; j < n; ++j)
+            fixed_inverse_finish(view, d[j], &pan[start + j], &tilt[start + j]);
+    }
 }
 
 // What the relative form takes from the context besides the inverse view.
