@@ -578,15 +578,17 @@ EXPORT int32_t fx_sqrtx(int32_t value, int32_t frac_bits)
     if (value <= 0)
         return 0;
     int bits = clamp_bits(frac_bits);
-    uint64_t n = (uint64_t)(uint32_t)value << bits;
-    if (n < (UINT64_C(1) << 53)) {
-        /* n and its root are exact in a double and the root is correctly
-         * rounded; an integer's root is never within 2^-27 of a half-way
-         * point (n - (r + 1/2)^2 is at least 1/4 away from 0), and the
-         * root's own error is below 2^-29 for n < 2^53, so adding a half
+    if (bits <= 22) {
+        /* n = value * 2^bits < 2^53 and its root are exact in a double (the
+         * product only moves the exponent, and needs no 64-bit integer,
+         * which 32-bit targets convert in software), and the root is
+         * correctly rounded; an integer's root is never within 2^-27 of a
+         * half-way point (n - (r + 1/2)^2 is at least 1/4 away from 0), and
+         * the root's own error is below 2^-29 for n < 2^53, so adding a half
          * and truncating rounds it correctly. */
-        return (int32_t)(sqrt((double)n) + 0.5);
+        return (int32_t)(sqrt((double)value * (double)(1u << bits)) + 0.5);
     }
+    uint64_t n = (uint64_t)(uint32_t)value << bits;
     uint64_t r = (uint64_t)sqrt((double)n);
     /* The double root can be off by one either way for n near 2^61. */
     while (r * r > n)
