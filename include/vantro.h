@@ -26,6 +26,7 @@
 #ifndef VANTRO_H
 #define VANTRO_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -216,6 +217,45 @@ VANTRO_API void vantro_to_ptz_x(const vantro_context *ctx, q16 *pan, q16 *tilt, 
  * camera's tilt, and rows below the picture wrap round to its top. A zero
  * picture width or height gives differences of 0. */
 VANTRO_API void vantro_to_ptz_x_rel(const vantro_context *ctx, q16 *dpan, q16 *dtilt, int px, int py) VANTRO_NOEXCEPT;
+
+/* ------------------------------------------------------------------------
+ * The projections over arrays of points
+ *
+ * Each batch function does for count points what its single-point function
+ * does for one, point for point with exactly the same bits, but computes the
+ * camera's values (its tilt's sine and cosine, the normalisers of the fields
+ * of view) once per call. Element i of every output array is written after
+ * element i of every input array is read, so an output array may be one of
+ * the input arrays itself; otherwise arrays must not overlap. A count of 0
+ * does nothing. Where an output is marked optional, pass null when it is not
+ * needed.
+ * ------------------------------------------------------------------------ */
+
+/* vantro_ptz_to_screen of (pan[i], tilt[i]) into (sx[i], sy[i]), its result
+ * into off_axis[i] (optional). */
+VANTRO_API void vantro_ptz_to_screen_batch(const vantro_context *ctx, float *sx, float *sy, float *off_axis,
+                                           const float *pan, const float *tilt, size_t count) VANTRO_NOEXCEPT;
+/* vantro_to_pixel_f2 of (pan[i], tilt[i]) into (px[i], py[i]), its result into
+ * off_axis[i] (optional). */
+VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int *py, float *off_axis,
+                                         const float *pan, const float *tilt, size_t count) VANTRO_NOEXCEPT;
+/* vantro_to_ptz_f of (px[i], py[i]) into (pan[i], tilt[i]). */
+VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, float *tilt, const int *px,
+                                      const int *py, size_t count) VANTRO_NOEXCEPT;
+/* vantro_to_ptz_f_rel of (px[i], py[i]) into (dpan[i], dtilt[i]). */
+VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan, float *dtilt, const int *px,
+                                          const int *py, size_t count) VANTRO_NOEXCEPT;
+/* vantro_to_pixel_x2 of (pan[i], tilt[i]) into (px[i], py[i]), its result into
+ * off_axis[i] (optional). */
+VANTRO_API void vantro_to_pixel_x2_batch(const vantro_context *ctx, int *px, int *py, q16 *off_axis,
+                                         const q16 *pan, const q16 *tilt, size_t count) VANTRO_NOEXCEPT;
+/* vantro_to_ptz_x of (px[i], py[i]) into (pan[i], tilt[i]). */
+VANTRO_API void vantro_to_ptz_x_batch(const vantro_context *ctx, q16 *pan, q16 *tilt, const int *px,
+                                      const int *py, size_t count) VANTRO_NOEXCEPT;
+/* vantro_to_ptz_x_rel of (px[i], py[i]) into (dpan[i], dtilt[i]), with or
+ * without the dewarp status. */
+VANTRO_API void vantro_to_ptz_x_rel_batch(const vantro_context *ctx, q16 *dpan, q16 *dtilt, const int *px,
+                                          const int *py, size_t count) VANTRO_NOEXCEPT;
 
 /* ------------------------------------------------------------------------
  * Angular utilities

@@ -1,5 +1,6 @@
 // The C interface of the floating-point projections.
 #include "context/context.h"
+#include "projection/float_kernel.h"
 #include "projection/float_projection.h"
 #include "projection/screen.h"
 
@@ -8,9 +9,25 @@ using namespace vantro::projection;
 
 extern "C" {
 
+namespace {
+
+// The kernels inline, so that a call costs no second call and frame.
+inline Projected project(const vantro_context &ctx, float pan, float tilt)
+{
+    const ForwardView view = forward_view(ctx);
+    return project_point(view, NormalisersOnDemand{view}, pan, tilt);
+}
+
+inline Seen unproject(const vantro_context &ctx, Screen displayed)
+{
+    return unproject_point(inverse_view(ctx), displayed);
+}
+
+}  // namespace
+
 VANTRO_API float vantro_ptz_to_screen(const vantro_context *ctx, float *sx, float *sy, float pan, float tilt) noexcept
 {
-    Projected p = project_f(*ctx, pan, tilt);
+    Projected p = project(*ctx, pan, tilt);
     *sx = p.screen.x;
     *sy = p.screen.y;
     return p.off_axis_deg;
@@ -21,7 +38,7 @@ VANTRO_API float vantro_ptz_to_screen(const vantro_context *ctx, float *sx, floa
 // picture); the two families agree for square pictures and half turns only.
 VANTRO_API float vantro_to_pixel_f2(const vantro_context *ctx, int *px, int *py, float pan, float tilt) noexcept
 {
-    Projected p = project_f(*ctx, pan, tilt);
+    Projected p = project(*ctx, pan, tilt);
     Pixel pixel = screen_to_pixels(ctx->pic_width, ctx->pic_height, p.screen);
     *px = pixel.x;
     *py = pixel.y;
@@ -30,7 +47,7 @@ VANTRO_API float vantro_to_pixel_f2(const vantro_context *ctx, int *px, int *py,
 
 VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, float pan, float tilt) noexcept
 {
-    Projected p = project_f(*ctx, pan, tilt);
+    Projected p = project(*ctx, pan, tilt);
     Pixel pixel = screen_to_pixels(ctx->pic_width, ctx->pic_height, p.screen);
     *px = pixel.x;
     *py = pixel.y;
@@ -39,7 +56,7 @@ VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, fl
 
 VANTRO_API float vantro_screen_to_ptz(const vantro_context *ctx, float *pan, float *tilt, float sx, float sy) noexcept
 {
-    Seen seen = unproject_f(*ctx, {sx, sy});
+    Seen seen = unproject(*ctx, {sx, sy});
     *pan = seen.pan_deg;
     *tilt = seen.tilt_deg;
     return seen.fov_zero ? 0.0f : seen.pan_deg;
@@ -48,30 +65,21 @@ VANTRO_API float vantro_screen_to_ptz(const vantro_context *ctx, float *pan, flo
 VANTRO_API float vantro_to_ptz_f(const vantro_context *ctx, float *pan, float *tilt, int px, int py) noexcept
 {
     Screen s = pixels_to_screen(ctx->pic_width, ctx->pic_height, {px, py});
-    return vantro_screen_to_ptz(ctx, pan, tilt, s.x, s.y);
+    Seen seen = unproject(*ctx, s);
+    *pan = seen.pan_deg;
+    *tilt = seen.tilt_deg;
+    return seen.fov_zero ? 0.0f : seen.pan_deg;
 }
 
 VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, float *dtilt, int px, int py) noexcept
 {
     const float cam_pan = context::pan_f(*ctx);
     const float cam_tilt = context::tilt_f(*ctx);
-    float pan, tilt;
-    vantro_to_ptz_f(ctx, &pan, &tilt, px, py);
-    // One turn at most, and no fold into +-180: a pixel across the pan seam
-    // gives the short difference shifted by 360, as callers have always seen.
-    float dp = pan - cam_pan;
-    if (dp > 360.0f)
-        dp -= 360.0f;
-    else if (dp < -360.0f)
-        dp += 360.0f;
-    float dt = tilt - cam_tilt;
-    if (dt > 360.0f)
-        dt -= 360.0f;
-    else if (dt < -360.0f)
-        dt += 360.0f;
-    *dpan = dp;
-    *dtilt = dt;
-    return pan;
+    Screen s = pixels_to_screen(ctx->pic_width, ctx->pic_height, {px, py});
+    Seen seen = unproject(*ctx, s);
+    *dpan = reduce_once(seen.pan_deg - cam_pan);
+    *dtilt = reduce_once(seen.tilt_deg - cam_tilt);
+    return seen.pan_deg;
 }
 
 }  // extern "C"

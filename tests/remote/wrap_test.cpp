@@ -1,8 +1,9 @@
-// What the remote mapping asks of the system, seen through wrappers of stat
-// and calloc (the test is linked with --wrap for stat, stat64 and calloc): the
-// projection marker is tested once per call, however many evaluations a
-// wide-lens search makes, and a window context that cannot be allocated
-// fails the call cleanly.
+// What the remote mapping asks of the system, seen through wrappers of stat,
+// calloc and the configuration reader's open (the test is linked with --wrap
+// for stat, stat64, calloc and kvini_opencfg): the projection marker is
+// tested once per call and the configuration file parsed once per call,
+// however many evaluations a wide-lens search makes, and a window context
+// that cannot be allocated fails the call cleanly.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,12 +15,14 @@
 
 #include "context/paths.h"
 #include "context/q16.h"
+#include "outside/kvini.h"
 #include "remote/search.h"
 #include "support/test_support.h"
 #include "vantro.h"
 
 namespace {
 std::atomic<int> marker_tests{0};
+std::atomic<int> config_parses{0};
 std::atomic<bool> fail_calloc{false};
 }  // namespace
 
@@ -38,6 +41,14 @@ void count_marker(const char *path)
         ++marker_tests;
 }
 }  // namespace
+
+extern "C" void *__real_kvini_opencfg(const char *path);
+extern "C" void *__wrap_kvini_opencfg(const char *path)
+{
+    if (std::strcmp(path, vantro::paths::remote_config) == 0)
+        ++config_parses;
+    return __real_kvini_opencfg(path);
+}
 
 extern "C" int __real_stat(const char *path, struct stat *st);
 extern "C" int __wrap_stat(const char *path, struct stat *st)
@@ -94,16 +105,20 @@ TEST(RemoteMarker, TestedOncePerCall)
     ASSERT_GT(evaluations, 1);
 
     marker_tests = 0;
+    config_parses = 0;
     int x, y;
     (void)vantro_remote_to_pixel(c.get(), &x, &y, q16_from_int(65), q16_from_int(-38), 1);
     EXPECT_EQ(marker_tests, 1);
+    EXPECT_EQ(config_parses, 1);
 
     // An ordinary lens creates no context at all.
     vantro_set_horiz_fov_x(c.get(), q16_from_int(60));
     marker_tests = 0;
+    config_parses = 0;
     (void)vantro_remote_to_pixel(c.get(), &x, &y, q16_from_int(25), q16_from_int(-12), 1);
     (void)vantro_to_remote_ptz(c.get(), &pan, &tilt, 100, 100);
     EXPECT_EQ(marker_tests, 0);
+    EXPECT_EQ(config_parses, 1);
     test::remove_tree(test::root());
     test::remove_file(config);
 }

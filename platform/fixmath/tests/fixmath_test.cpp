@@ -99,4 +99,38 @@ TEST(FixMath, TrigonometryWithinOneRawUnitOverTheWholeRange)
     }
 }
 
+// The library's fixed-point results were computed with the double-precision
+// function at the exact argument, rounded to the nearest raw unit; the fast
+// paths must give exactly that, also where the value lies within a millionth
+// of a raw unit of a half-way point and the slow way decides.
+int64_t rounded_double(double v) { return std::llround(std::ldexp(v, 16)); }
+
+TEST(FixMath, SameResultsAsTheRoundedDoubleFunction)
+{
+    struct Near {
+        const char *name;
+        int32_t (*fixed)(int32_t, int32_t);
+        double (*dbl)(double);
+        int32_t input;
+    } near_half[] = {
+        {"cos", fx_cosx, [](double v) { return std::cos(v); }, 256},      // 65535.5000006
+        {"cos", fx_cosx, [](double v) { return std::cos(v); }, 570422},   // -49234.5000007
+        {"sin", fx_sinx, [](double v) { return std::sin(v); }, 893340},   // 57327.4999995
+        {"sin", fx_sinx, [](double v) { return std::sin(v); }, 1159298},  // -60085.5000005
+        {"acos", fx_acosx, [](double v) { return std::acos(v); }, -7695}, // 110656.4999991
+    };
+    for (const Near &n : near_half)
+        EXPECT_EQ(n.fixed(n.input, 16), rounded_double(n.dbl(n.input / 65536.0))) << n.name << " " << n.input;
+
+    uint64_t differ = 0;
+    for (int64_t x = INT32_MIN; x <= INT32_MAX; x += 4099) {
+        const double v = static_cast<double>(x) / 65536.0;
+        differ += fx_sinx(static_cast<int32_t>(x), 16) != rounded_double(std::sin(v));
+        differ += fx_cosx(static_cast<int32_t>(x), 16) != rounded_double(std::cos(v));
+    }
+    for (int32_t x = -65536; x <= 65536; ++x)
+        differ += fx_acosx(x, 16) != rounded_double(std::acos(x / 65536.0));
+    EXPECT_EQ(differ, 0u);
+}
+
 }  // namespace

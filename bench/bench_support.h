@@ -1,0 +1,182 @@
+// Inputs and cameras shared by the benchmarks.
+//
+// Every benchmark cycles through the same 1024 inputs, so that the
+// conversion and its floor see exactly the same arguments. The camera looks
+// at pan 20, tilt -15 with 60 x 40 degrees on a 1920 x 1080 picture; the
+// directions lie in and around its view, the pixels in the picture.
+#pragma once
+
+#ifdef VANTRO_MINI_BENCHMARK
+#include "mini_benchmark.h"
+#else
+#include <benchmark/benchmark.h>
+#endif
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "vantro.h"
+
+namespace bench {
+
+inline constexpr int inputs = 1024;  // a power of two: index with & (inputs - 1)
+inline constexpr int batch_points = 100000;
+
+struct Lcg {
+    uint64_t s;
+    double next()  // [0, 1)
+    {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) * 0x1p-53;
+    }
+    double in(double lo, double hi) { return lo + (hi - lo) * next(); }
+};
+
+inline constexpr float cam_pan = 20.0f;
+inline constexpr float cam_tilt = -15.0f;
+inline constexpr float cam_hfov = 60.0f;
+inline constexpr float cam_vfov = 40.0f;
+inline constexpr int width = 1920;
+inline constexpr int height = 1080;
+
+struct Directions {
+    std::vector<float> pan, tilt;
+    std::vector<q16> pan_x, tilt_x;
+    explicit Directions(int n, uint64_t seed = 7)
+    {
+        Lcg g{seed};
+        for (int i = 0; i < n; ++i) {
+            pan.push_back(static_cast<float>(cam_pan + g.in(-40, 40)));
+            tilt.push_back(static_cast<float>(cam_tilt + g.in(-28, 28)));
+            pan_x.push_back(static_cast<q16>(pan.back() * 65536.0f));
+            tilt_x.push_back(static_cast<q16>(tilt.back() * 65536.0f));
+        }
+    }
+};
+
+struct Pixels {
+    std::vector<int> x, y;
+    explicit Pixels(int n, uint64_t seed = 11)
+    {
+        Lcg g{seed};
+        for (int i = 0; i < n; ++i) {
+            x.push_back(static_cast<int>(g.in(0, width)));
+            y.push_back(static_cast<int>(g.in(0, height)));
+        }
+    }
+};
+
+inline const Directions &directions()
+{
+    static const Directions d(inputs);
+    return d;
+}
+
+inline const Pixels &pixels()
+{
+    static const Pixels p(inputs);
+    return p;
+}
+
+// A context with the benchmark camera; fixed-point storage unless float_mode.
+inline vantro_context *camera(int model, bool float_mode = true)
+{
+    vantro_context *c = float_mode ? vantro_context_create_f() : vantro_context_create();
+    if (c == nullptr)
+        std::abort();
+    vantro_set_pantilt_f(c, cam_pan, cam_tilt);
+    vantro_set_horiz_fov_f(c, cam_hfov);
+    vantro_set_vert_fov_f(c, cam_vfov);
+    vantro_set_pic_dim(c, width, height);
+    vantro_set_pic_rot(c, 0);
+    vantro_set_projection_type(c, model);
+    return c;
+}
+
+// `value`, made to wait for `on`: a floor's math call takes its argument
+// from an earlier call's result wherever the conversion does, so that the
+// floor keeps the conversion's chain of dependent calls (a chain of calls
+// cannot overlap the way independent ones do). On x86-64 the dependency is
+// real and costs a bitwise and and or (value | (on & 0), with a 0 the
+// compiler cannot see); elsewhere it only orders the calls.
+inline uint64_t dep_bits(uint64_t value, uint64_t on)
+{
+    uint64_t zero = 0;
+    asm("" : "+r"(zero));
+    return value | (on & zero);
+}
+
+#if defined(__x86_64__)
+inline double dep(double value, double on)
+{
+    __m128d zero = _mm_setzero_pd();
+    asm("" : "+x"(zero));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_set_sd(value), _mm_and_pd(_mm_set_sd(on), zero)));
+}
+inline double dep(double value, float on) { return dep(value, static_cast<double>(on)); }
+inline float dep(float value, float on)
+{
+    __m128 zero = _mm_setzero_ps();
+    asm("" : "+x"(zero));
+    return _mm_cvtss_f32(_mm_or_ps(_mm_set_ss(value), _mm_and_ps(_mm_set_ss(on), zero)));
+}
+inline float dep(float value, double on) { return dep(value, static_cast<float>(on)); }
+#else
+inline double dep(double value, double on)
+{
+    asm("" : "+r"(value) : "r"(on));
+    return value;
+}
+inline double dep(double value, float on) { return dep(value, static_cast<double>(on)); }
+inline float dep(float value, float on)
+{
+    asm("" : "+r"(value) : "r"(on));
+    return value;
+}
+inline float dep(float value, double on) { return dep(value, static_cast<float>(on)); }
+#endif
+inline int32_t dep(int32_t value, int32_t on)
+{
+    return static_cast<int32_t>(dep_bits(static_cast<uint32_t>(value), static_cast<uint32_t>(on)));
+}
+inline int32_t dep(int32_t value, float on)
+{
+    uint32_t b;
+    std::memcpy(&b, &on, sizeof b);
+    return static_cast<int32_t>(dep_bits(static_cast<uint32_t>(value), b));
+}
+inline int32_t dep(int32_t value, double on) { return dep(value, static_cast<float>(on)); }
+inline float dep(float value, int32_t on)
+{
+    float f;
+    std::memcpy(&f, &on, sizeof f);
+    return dep(value, f);
+}
+inline double dep(double value, int32_t on)
+{
+    float f;
+    std::memcpy(&f, &on, sizeof f);
+    return dep(value, f);
+}
+template <typename T, typename U, typename... More>
+inline T dep(T value, U on, More... more)
+{
+    return dep(dep(value, on), more...);
+}
+
+// VANTRO_BENCH_ITERATIONS=n runs every benchmark for exactly n iterations,
+// for instruction counts (bench/count-instructions.sh).
+inline void fixed_iterations(benchmark::internal::Benchmark *b)
+{
+    if (const char *n = std::getenv("VANTRO_BENCH_ITERATIONS"))
+        b->Iterations(std::atoll(n));
+}
+
+}  // namespace bench
+
+#define VANTRO_BENCH(...) BENCHMARK(__VA_ARGS__)->Apply(bench::fixed_iterations)

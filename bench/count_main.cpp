@@ -1,0 +1,63 @@
+// Runs one benchmark for exactly N iterations, untimed, for instruction
+// counts where Google Benchmark is missing: under qemu-arm with its
+// execution trace (bench/count-instructions-arm.sh).
+// usage: vantro_count NAME N   (NAME as Google Benchmark names it, e.g. to_pixel_f2/2)
+//        vantro_count --list
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "mini_benchmark.h"
+
+namespace bench {
+bool replicas_agree();
+}
+
+int main(int argc, char **argv)
+{
+    using benchmark::internal::registry;
+    auto full_name = [](const benchmark::internal::Benchmark *b, const std::vector<int64_t> &args) {
+        std::string name = b->name;
+        for (int64_t a : args) {
+            name += '/';
+            name += std::to_string(a);
+        }
+        return name;
+    };
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const auto *b : registry()) {
+            if (b->arg_sets.empty())
+                std::puts(b->name.c_str());
+            for (const auto &args : b->arg_sets)
+                std::puts(full_name(b, args).c_str());
+        }
+        return 0;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s NAME ITERATIONS | --list\n", argv[0]);
+        return 2;
+    }
+    if (!bench::replicas_agree()) {
+        std::fprintf(stderr, "a floor's replica no longer follows its conversion\n");
+        return 1;
+    }
+    const std::string wanted = argv[1];
+    const int64_t n = std::atoll(argv[2]);
+    for (const auto *b : registry()) {
+        std::vector<std::vector<int64_t>> sets = b->arg_sets;
+        if (sets.empty())
+            sets.push_back({});
+        for (const auto &args : sets)
+            if (full_name(b, args) == wanted) {
+                benchmark::State state(args, n);
+                b->function(state);
+                if (state.error != nullptr) {
+                    std::fprintf(stderr, "%s: %s\n", wanted.c_str(), state.error);
+                    return 1;
+                }
+                return 0;
+            }
+    }
+    std::fprintf(stderr, "no benchmark %s\n", wanted.c_str());
+    return 1;
+}
