@@ -163,6 +163,20 @@ inline double dep(double value, int32_t on)
     std::memcpy(&f, &on, sizeof f);
     return dep(value, f);
 }
+// `value`, which the compiler can no longer see as a constant: a floor's
+// argument that is the same for every call is still computed for every call,
+// as the conversion computes it, instead of once before the loop.
+template <typename T>
+inline T opaque(T value)
+{
+#if defined(__x86_64__)
+    asm("" : "+x"(value));
+#else
+    asm("" : "+r"(value));
+#endif
+    return value;
+}
+
 template <typename T, typename U, typename... More>
 inline T dep(T value, U on, More... more)
 {

@@ -373,6 +373,24 @@ void pan_delta(benchmark::State &state)
     }
 }
 
+void pan_delta_x(benchmark::State &state)
+{
+    const Directions &d = directions();
+    unsigned i = 0;
+    for (auto _ : state) {
+        const unsigned k = i++ & mask;
+        benchmark::DoNotOptimize(vantro_get_pan_delta_x(d.pan_x[k], d.pan_x[(k + 1) & mask]));
+    }
+}
+
+void wrap_pan(benchmark::State &state)
+{
+    const Directions &d = directions();
+    unsigned i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vantro_wrap_pan(d.pan[i++ & mask] * 9.0f));
+}
+
 void great_circle(benchmark::State &state)
 {
     const Directions &d = directions();
@@ -463,8 +481,28 @@ void floor_zoom_magnification(benchmark::State &state)
         const float fov = 2.0f + static_cast<float>(i++ & mask) * 0.05f;
         float s, c, s2, c2;
         fm::sincosf(fov * half_dtor, &s, &c);
-        fm::sincosf(60.0f * half_dtor, &s2, &c2);
+        fm::sincosf(opaque(60.0f) * half_dtor, &s2, &c2);
         benchmark::DoNotOptimize(s + c + s2 + c2);
+    }
+}
+
+void zoom_magnification_x(benchmark::State &state)
+{
+    unsigned i = 0;
+    for (auto _ : state) {
+        const q16 fov = q16_from_int(2) + static_cast<q16>(i++ & mask) * 3277;
+        benchmark::DoNotOptimize(vantro_get_zoom_magnification(fov, q16_from_int(60)));
+    }
+}
+
+// The q16 form: the sine and cosine of both half angles.
+void floor_zoom_magnification_x(benchmark::State &state)
+{
+    unsigned i = 0;
+    for (auto _ : state) {
+        const q16 fov = q16_from_int(2) + static_cast<q16>(i++ & mask) * 3277;
+        const q16 h = q16_mul(fov, 572), r = q16_mul(q16_from_int(60), 572);
+        benchmark::DoNotOptimize(fx_sinx(h, 16) + fx_cosx(r, 16) + fx_cosx(h, 16) + fx_sinx(r, 16));
     }
 }
 
@@ -484,9 +522,33 @@ void floor_zoom_fov(benchmark::State &state)
     unsigned i = 0;
     for (auto _ : state) {
         const float m = 1.0f + static_cast<float>(i++ & mask) * 0.01f;
-        const float t = fm::tanf((60.0f * 0.5f) * dtor);
-        const float q = dep(60.0f * 0.5f * dtor / m, t);
+        const float t = fm::tanf((opaque(60.0f) * 0.5f) * dtor);
+        const float q = t / m;
         benchmark::DoNotOptimize(fm::atanf(q) + fm::atanf(q / (16.0f / 9.0f)));
+    }
+}
+
+void zoom_fov_x(benchmark::State &state)
+{
+    unsigned i = 0;
+    for (auto _ : state) {
+        const q16 m = q16_from_int(1) + static_cast<q16>(i++ & mask) * 655;
+        q16 h, v;
+        vantro_get_zoom_fov_x(m, q16_from_int(60), q16_div(q16_from_int(16), q16_from_int(9)), &h, &v);
+        benchmark::DoNotOptimize(h + v);
+    }
+}
+
+// The q16 form: the reference's half-angle sine and cosine, then two atanf.
+void floor_zoom_fov_x(benchmark::State &state)
+{
+    unsigned i = 0;
+    for (auto _ : state) {
+        const q16 m = q16_from_int(1) + static_cast<q16>(i++ & mask) * 655;
+        const q16 half = q16_mul(q16_from_int(30), 1144);
+        const q16 t = q16_div(dep(fx_sinx(half, 16), m), fx_cosx(half, 16));
+        const q16 q = q16_div(t, m);
+        benchmark::DoNotOptimize(fm::atanf(q16_to_float(q)) + fm::atanf(q16_to_float(q16_div(q, 116508))));
     }
 }
 
@@ -633,6 +695,35 @@ void misalignment_offset(benchmark::State &state)
     vantro_context_delete(c);
 }
 
+void misalignment_offset_x(benchmark::State &state)
+{
+    vantro_context *c = calibrated();
+    unsigned i = 0;
+    for (auto _ : state) {
+        q16 p, t;
+        vantro_get_misalignment_offset(c, q16_from_int(1 + static_cast<int>(i++ & 31)), q16_from_int(20), &p, &t);
+        benchmark::DoNotOptimize(p + t);
+    }
+    vantro_context_delete(c);
+}
+
+// The q16 form converts to float and runs the float compensation: the same
+// floor.
+void misalignment_compensation_x(benchmark::State &state)
+{
+    vantro_context *c = calibrated();
+    const Directions &d = directions();
+    unsigned i = 0;
+    for (auto _ : state) {
+        const unsigned k = i++ & mask;
+        q16 p, t;
+        vantro_compensate_misalignment_offset(c, q16_from_int(12), 1, d.pan_x[k], d.tilt_x[k] + q16_from_int(60),
+                                              &p, &t);
+        benchmark::DoNotOptimize(p + t);
+    }
+    vantro_context_delete(c);
+}
+
 void misalignment_compensation(benchmark::State &state)
 {
     vantro_context *c = calibrated();
@@ -654,7 +745,7 @@ void floor_misalignment_compensation(benchmark::State &state)
     unsigned i = 0;
     for (auto _ : state) {
         const unsigned k = i++ & mask;
-        const float to = 1.5f, po = -6.2f;
+        const float to = opaque(1.5f), po = opaque(-6.2f);
         float sa, ca, sc, cc;
         fm::sincosf(to * dtor, &sa, &ca);
         fm::sincosf(static_cast<float>(-(dtor * (d.tilt[k] + 60.0f)) + 1.5707963267948966), &sc, &cc);
@@ -805,14 +896,20 @@ VANTRO_BENCH(floor_to_ptz_x)->Arg(1)->Arg(2);
 VANTRO_BENCH(to_pixel_x2_batch)->Arg(1)->Arg(2);
 VANTRO_BENCH(to_ptz_x_batch)->Arg(1)->Arg(2);
 VANTRO_BENCH(pan_delta);
+VANTRO_BENCH(pan_delta_x);
+VANTRO_BENCH(wrap_pan);
 VANTRO_BENCH(great_circle);
 VANTRO_BENCH(floor_great_circle);
 VANTRO_BENCH(great_circle_x);
 VANTRO_BENCH(floor_great_circle_x);
 VANTRO_BENCH(zoom_magnification);
 VANTRO_BENCH(floor_zoom_magnification);
+VANTRO_BENCH(zoom_magnification_x);
+VANTRO_BENCH(floor_zoom_magnification_x);
 VANTRO_BENCH(zoom_fov);
 VANTRO_BENCH(floor_zoom_fov);
+VANTRO_BENCH(zoom_fov_x);
+VANTRO_BENCH(floor_zoom_fov_x);
 VANTRO_BENCH(ptz_to_cartesian);
 VANTRO_BENCH(floor_ptz_to_cartesian);
 VANTRO_BENCH(cartesian_to_ptz);
@@ -820,7 +917,9 @@ VANTRO_BENCH(floor_cartesian_to_ptz);
 VANTRO_BENCH(panorama_to_ptz);
 VANTRO_BENCH(floor_panorama_to_ptz);
 VANTRO_BENCH(misalignment_offset);
+VANTRO_BENCH(misalignment_offset_x);
 VANTRO_BENCH(misalignment_compensation);
+VANTRO_BENCH(misalignment_compensation_x);
 VANTRO_BENCH(floor_misalignment_compensation);
 VANTRO_BENCH(ovra_to_ptz);
 VANTRO_BENCH(floor_ovra_to_ptz);

@@ -18,7 +18,8 @@ n=${3:-200}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 run() { qemu-arm -L /usr/arm-linux-gnueabihf "$exe" "$@"; }
-names=$(run --list | grep -E -- "$filter" || true)
+# Batches are left out: their traces run to gigabytes.
+names=$(run --list | grep -E -- "$filter" | grep -v -E '_batch|opencv' || true)
 count() {  # name iterations -> executed guest instructions
   qemu-arm -L /usr/arm-linux-gnueabihf -d in_asm,exec,nochain -D "$tmp/log" "$exe" "$1" "$2" >/dev/null
   awk '

@@ -2,6 +2,8 @@
 # Instructions per call of each benchmark, counted by callgrind: every
 # benchmark runs exactly N and then 2N iterations (VANTRO_BENCH_ITERATIONS),
 # and the difference over N is what one iteration costs, set-up left out.
+# Batches (100,000 points an iteration) run 1 and 2 iterations and are given
+# per point.
 # usage: bench/count-instructions.sh [build/bench/bench/vantro_bench] [regex] [N]
 set -euo pipefail
 exe=${1:-build/bench/bench/vantro_bench}
@@ -17,7 +19,14 @@ count() {  # name iterations -> total instructions
 }
 printf '%-40s %12s\n' benchmark instructions
 for name in $names; do
-  a=$(count "$name" "$n")
-  b=$(count "$name" $((2 * n)))
-  printf '%-40s %12.1f\n' "$name" "$(echo "($b - $a) / $n" | bc -l)"
+  case "$name" in
+    *_batch*|opencv_user*)
+      a=$(count "$name" 1)
+      b=$(count "$name" 2)
+      printf '%-40s %12.1f per point\n' "$name" "$(echo "($b - $a) / 100000" | bc -l)" ;;
+    *)
+      a=$(count "$name" "$n")
+      b=$(count "$name" $((2 * n)))
+      printf '%-40s %12.1f\n' "$name" "$(echo "($b - $a) / $n" | bc -l)" ;;
+  esac
 done

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Runs the benchmarks and prints the tables of docs/performance.md.
 
-Each benchmark runs --repetitions times; the table takes the fastest run of
-each (interference from other work on the machine only ever adds time).
+Each benchmark runs --repetitions times in each of --runs runs of the whole
+program; the table takes the fastest of all (interference from other work on
+the machine only ever adds time, and a run now and then is slow as a whole
+for a benchmark or two).
 
-usage: bench/ratios.py [build/bench/bench/vantro_bench] [--repetitions N] [--min-time S]
+usage: bench/ratios.py [build/bench/bench/vantro_bench] [--runs R] [--repetitions N] [--min-time S]
 """
 import argparse
 import json
@@ -45,18 +47,24 @@ UTILITIES = [
     ("great_circle", "floor_great_circle", "vantro_get_great_circle"),
     ("great_circle_x", "floor_great_circle_x", "vantro_get_great_circle_x"),
     ("zoom_magnification", "floor_zoom_magnification", "vantro_get_zoom_magnification_f"),
+    ("zoom_magnification_x", "floor_zoom_magnification_x", "vantro_get_zoom_magnification"),
     ("zoom_fov", "floor_zoom_fov", "vantro_get_zoom_fov"),
+    ("zoom_fov_x", "floor_zoom_fov_x", "vantro_get_zoom_fov_x"),
     ("ptz_to_cartesian", "floor_ptz_to_cartesian", "vantro_ptz_to_cartesian_f"),
     ("cartesian_to_ptz", "floor_cartesian_to_ptz", "vantro_cartesian_to_ptz_f"),
     ("panorama_to_ptz", "floor_panorama_to_ptz", "vantro_panorama_spherical_to_remote_ptz"),
     ("misalignment_compensation", "floor_misalignment_compensation", "vantro_compensate_misalignment_offset_f"),
+    ("misalignment_compensation_x", "floor_misalignment_compensation", "vantro_compensate_misalignment_offset"),
     ("ovra_to_ptz", "floor_ovra_to_ptz", "vantro_ovra_to_ptz_f"),
     ("ovra_to_pixel", "floor_ovra_to_pixel", "vantro_ovra_to_pixel_f"),
     ("to_remote_ptz/60", "floor_to_ptz_x/2", "vantro_to_remote_ptz, ordinary lens (60 degrees)"),
 ]
 PLAIN = [
     ("pan_delta", "vantro_get_pan_delta (no math call)"),
+    ("pan_delta_x", "vantro_get_pan_delta_x (no math call)"),
+    ("wrap_pan", "vantro_wrap_pan (no math call)"),
     ("misalignment_offset", "vantro_get_misalignment_offset_f (no math call)"),
+    ("misalignment_offset_x", "vantro_get_misalignment_offset (no math call)"),
     ("to_remote_ptz/110", "vantro_to_remote_ptz, wide lens (110 degrees): a window context per call"),
     ("remote_to_pixel", "vantro_remote_to_pixel, wide lens: a whole search per call"),
 ]
@@ -75,10 +83,14 @@ def ratio_rows(best, rows, models):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("exe", nargs="?", default="build/bench/bench/vantro_bench")
-    ap.add_argument("--repetitions", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--repetitions", type=int, default=3)
     ap.add_argument("--min-time", type=float, default=0.2)
     a = ap.parse_args()
-    best = run(a.exe, a.repetitions, a.min_time)
+    best = {}
+    for _ in range(a.runs):
+        for name, ns in run(a.exe, a.repetitions, a.min_time).items():
+            best[name] = min(best.get(name, ns), ns)
 
     print("Single point, float (target: conversion / floor <= 1.15)\n")
     print("| Conversion | ns | floor ns | ratio |\n|---|---:|---:|---:|")
