@@ -1,5 +1,7 @@
 #include "ovra/config.h"
 
+#include "context/directory_lock.h"
+
 #include <fcntl.h>
 #include <libgen.h>
 #include <sys/file.h>
@@ -129,45 +131,6 @@ struct FreeDeleter {
     void operator()(char *p) const { std::free(p); }
 };
 
-// Holds an exclusive lock on a directory for as long as it lives. Saves of
-// one path share its temporary name, so they take turns. The lock sits on the
-// directory because it stays the same object throughout, while the temporary
-// file's inode becomes the live file at the rename. flock rather than fcntl
-// locks: they exclude threads of one process too, and closing some other
-// descriptor of the directory (the save does, to sync it) does not drop them.
-class DirectoryLock {
-  public:
-    explicit DirectoryLock(const char *dir)
-    {
-        fd_ = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0)
-            return;
-        int r;
-        do
-            r = ::flock(fd_, LOCK_EX);
-        while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            int error = errno;
-            ::close(fd_);
-            fd_ = -1;
-            errno = error;
-        }
-    }
-    ~DirectoryLock()
-    {
-        if (fd_ >= 0) {
-            int error = errno;
-            ::close(fd_);  // releases the lock
-            errno = error;
-        }
-    }
-    DirectoryLock(const DirectoryLock &) = delete;
-    DirectoryLock &operator=(const DirectoryLock &) = delete;
-    bool held() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "context/directory_lock.h"
 #include "context/paths.h"
 #include "outside/kvini.h"
 #include "remote/scan.h"
@@ -178,50 +179,12 @@ void rewrite(FILE *old_file, Writer &out, int channel, const ChannelValues &valu
     }
 }
 
-// Holds the configuration directory open and exclusively locked for the
-// length of a save.
-class DirectoryLock {
-  public:
-    DirectoryLock() : fd_(::open(paths::config_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd_ < 0)
-            return;
-        int r;
-        do
-            r = ::flock(fd_, LOCK_EX);
-        while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    DirectoryLock(const DirectoryLock &) = delete;
-    DirectoryLock &operator=(const DirectoryLock &) = delete;
-    ~DirectoryLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-    bool held() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    // Closing releases the lock; returns what close returned.
-    int release()
-    {
-        int r = ::close(fd_);
-        fd_ = -1;
-        return r;
-    }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
 int save_channel(int channel, const ChannelValues &values, const FileOps &ops)
 {
-    DirectoryLock lock;
+    DirectoryLock lock(paths::config_dir);
     if (!lock.held())
         return -1;
 
