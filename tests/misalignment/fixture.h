@@ -38,15 +38,9 @@ inline constexpr char example_file[] =
 
 inline void write_calibration(const std::string &contents) { write_file(paths::misalignment_data, contents); }
 
-// Removes the calibration file (or the directory standing in its place) by
-// name before clearing the rest of the test root: under qemu-arm the 32-bit
-// readdir fails with EOVERFLOW on this host, so remove_tree cannot list a
-// directory there and would leave the file behind.
-inline void clear_root()
-{
-    remove_tree(paths::misalignment_data);
-    remove_tree(root());
-}
+// Clears the test root, the calibration file (or a directory standing in
+// its place) included.
+inline void clear_root() { remove_tree(root()); }
 
 inline char *owned(const char *text)
 {

@@ -70,41 +70,16 @@ inline const std::string default_file_text =
     "[x_comp]\ntype = 0\nA = 0.000000\nB = 0.000000\nC = 0.000000\nD = 0.000000\n"
     "[y_comp]\ntype = 0\nA = 0.000000\nB = 0.000000\nC = 0.000000\nD = 0.000000\n";
 
-// Like rm -rf. These tests build with 64-bit file offsets: on a 32-bit
-// target without them readdir gives up with EOVERFLOW on a host whose
-// directory offsets are 64-bit (ARM tests under qemu), and the directories
-// the tests leave would survive into the next test.
-static_assert(sizeof(off_t) == 8, "build the overview-lens tests with _FILE_OFFSET_BITS=64");
-inline void remove_all(const std::string &path)
-{
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return;
-    if (!S_ISDIR(st.st_mode)) {
-        unlink(path.c_str());
-        return;
-    }
-    if (DIR *d = opendir(path.c_str())) {
-        while (const dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..")
-                remove_all(path + "/" + name);
-        }
-        closedir(d);
-    }
-    rmdir(path.c_str());
-}
-
 // Starts every test with an empty configuration directory and no messages.
 class OvraFiles : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        remove_all(root());
+        remove_tree(root());
         make_dirs(paths::config_dir);
         clear_syslog();
     }
-    void TearDown() override { remove_all(root()); }
+    void TearDown() override { remove_tree(root()); }
 
     static std::string conf() { return paths::ovra_config; }
     static std::string backup() { return paths::ovra_backup; }

@@ -261,7 +261,7 @@ TEST_F(OvraSave, UnwritableDirectoryKeepsTheOldFile)
 
 TEST_F(OvraSave, MissingDirectoryFailsOnTheTemporaryFile)
 {
-    remove_all(paths::config_dir);
+    remove_tree(paths::config_dir);
     EXPECT_EQ(vantro_ovra_context_backup(&lens), -1);
     ASSERT_EQ(syslog_messages().size(), 1u);
     EXPECT_EQ(syslog_messages()[0].text, save_failure(backup(), ENOENT, -2));

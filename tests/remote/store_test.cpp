@@ -56,28 +56,17 @@ const char channel2_values[] =
     "calibration_status = 7\n"
     "auto_calibrated = 1\n";
 
-// What the tests leave in the configuration directory, removed by name:
-// remove_tree cannot list directories on 32-bit ARM when the file system's
-// inode numbers need 64 bits (readdir fails there), so it would leave them.
-void clear_config()
-{
-    test::remove_file(config_new);
-    test::remove_file(config);
-    rmdir(config.c_str());
-}
 
 class RemoteStore : public ::testing::Test {
   protected:
     void SetUp() override
     {
         test::remove_tree(test::root());
-        clear_config();
         test::make_dirs(config_dir);
     }
     void TearDown() override
     {
         test::remove_tree(test::root());
-        clear_config();
     }
 
     static int save2() { return vantro_set_remote_center(2, 12.5f, -3.25f, 7, 1); }
@@ -417,8 +406,8 @@ TEST_F(RemoteStore, FailuresAfterTheNewFileIsComplete)
 
 TEST_F(RemoteStore, NoDirectoryNoSave)
 {
-    clear_config();
-    ASSERT_EQ(rmdir(config_dir.c_str()), 0);
+    test::remove_tree(config_dir);
+    ASSERT_FALSE(test::file_exists(config_dir));
     EXPECT_EQ(save2(), -1);
     EXPECT_FALSE(test::file_exists(config));
 }
