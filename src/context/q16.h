@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "context/numeric.h"
 #include "outside/fixmath.h"
 #include "vantro.h"
 
@@ -76,7 +77,10 @@ constexpr q16 q16_mul(q16 a, q16 b)
 // a / b rounded to nearest, halves away from zero. A zero divisor has no
 // quotient; it gives 0 rather than trapping, and callers that can meet one
 // test for it first.
-constexpr q16 q16_div(q16 a, q16 b)
+//
+// The definition is the 64-bit integer division of a * 2^16 plus or minus
+// half the divisor.
+constexpr q16 q16_div_integer(q16 a, q16 b)
 {
     if (b == 0)
         return 0;
@@ -86,8 +90,45 @@ constexpr q16 q16_div(q16 a, q16 b)
     return q16_wrap(n / bb);
 }
 
-// Half with halves away from zero (raw 3 gives 2), not a shift.
-constexpr q16 q16_halve(q16 x) { return q16_div(x, q16_two); }
+// The same quotient through double division, for 32-bit ARM: it has no
+// 64-bit divide instruction (the library call costs some hundred cycles) but
+// has a double one. The dividend is below 2^48 and exact in double, and a
+// correctly rounded quotient of two such integers lies less than 1/|b| from
+// the true one, so it never reaches the next integer and truncates to the
+// same one. Quotients beyond int32 (results that keep their low 32 bits)
+// take the integer path.
+constexpr q16 q16_div_double(q16 a, q16 b)
+{
+    if (b == 0)
+        return 0;
+    const uint32_t magnitude = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+    const double h = static_cast<double>(magnitude / 2);
+    const double n = static_cast<double>(a) * 65536.0 + (a < 0 ? -h : h);
+    const double q = n / static_cast<double>(b);
+    if (q > -2147483648.0 && q < 2147483648.0)
+        return to_int_saturating(q);  // in range: truncation toward zero
+    return q16_div_integer(a, b);
+}
+
+// Where 64-bit division is one instruction (x86-64: some 14 cycles against
+// the double form's 30) the integer form is the faster one.
+constexpr q16 q16_div(q16 a, q16 b)
+{
+#if defined(__arm__)
+    return q16_div_double(a, b);
+#else
+    return q16_div_integer(a, b);
+#endif
+}
+
+// Half with halves away from zero (raw 3 gives 2), not a shift: the quotient
+// q16_div gives for a divisor of 2, (x +- 1) / 2 truncated, without a
+// division.
+constexpr q16 q16_halve(q16 x)
+{
+    const int64_t v = static_cast<int64_t>(x) + (x < 0 ? -1 : 1);
+    return static_cast<q16>(v / 2);
+}
 constexpr q16 q16_double(q16 x) { return q16_mul(x, q16_two); }
 
 constexpr q16 q16_deg_to_rad(q16 deg) { return q16_mul(deg, q16_dtor); }

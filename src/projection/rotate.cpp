@@ -2,7 +2,7 @@
 
 namespace vantro::projection {
 
-void rotate_pixel(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry)
+void rotate_pixel_through_screen(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry)
 {
     const int w = ctx.pic_width;
     const int h = ctx.pic_height;

@@ -86,6 +86,28 @@ inline constexpr int to_camera = 0;
 // Rotates a finished pixel between the camera picture (pic_width x
 // pic_height) and the displayed one, which is pic_height wide for quarter
 // turns. Direction 1 goes to the displayed picture, any other value back.
-void rotate_pixel(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry);
+void rotate_pixel_through_screen(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry);
+
+// Without a rotation the trip through screen coordinates gives every pixel
+// from 0 to ten times the picture's size back unchanged on pictures up to
+// this size (the tests go through all of them); only negative pixels, which
+// truncate toward zero, and larger pictures are changed by it.
+inline constexpr int unrotated_identity_size = 4096;
+
+inline bool unrotated_identity(int p, int size)
+{
+    return size > 0 && size <= unrotated_identity_size && p >= 0 && p <= 10 * size;
+}
+
+inline void rotate_pixel(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry)
+{
+    if ((ctx.pic_rot == 0 || ctx.pic_rot == 360) && unrotated_identity(x, ctx.pic_width) &&
+        unrotated_identity(y, ctx.pic_height)) {
+        *rx = x;
+        *ry = y;
+        return;
+    }
+    rotate_pixel_through_screen(ctx, direction, x, y, rx, ry);
+}
 
 }  // namespace vantro::projection

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "context/q16.h"
 
@@ -98,6 +100,41 @@ TEST(Q16, Divide)
         EXPECT_EQ(q16_div(c.a, c.b), c.quotient) << c.a << " / " << c.b;
 }
 
+TEST(Q16, DivideThroughDoubleMatchesTheIntegerDivision)
+{
+    // Values where truncation, the added half divisor and the wrap decide:
+    // extremes, powers of two and their neighbours, small odd divisors.
+    std::vector<q16> edges = {0, 1, -1, 2, -2, 3, -3, 7, -7, INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MAX - 1,
+                              q16_half, q16_one, -q16_one, q16_two, q16_deg360, 65535, 65537, -65537, 3 * 65536};
+    for (int k = 1; k < 31; ++k) {
+        const q16 p = static_cast<q16>(1u << k);
+        for (q16 v : {p - 1, p, p + 1})
+            for (q16 s : {v, q16_neg(v)})
+                edges.push_back(s);
+    }
+    for (q16 a : edges)
+        for (q16 b : edges)
+            ASSERT_EQ(q16_div_double(a, b), q16_div_integer(a, b)) << a << " / " << b;
+
+    // Random pairs over every magnitude of dividend and divisor, including
+    // quotients that wrap and exact quotients of a * 2^16 + b / 2.
+    std::mt19937 rng(20261223);
+    auto any_magnitude = [&rng] {
+        const int bits = static_cast<int>(rng() % 32);
+        const uint32_t v = bits == 0 ? 0 : rng() >> (32 - bits);
+        return static_cast<q16>(rng() & 1 ? v : 0u - v);
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        const q16 a = any_magnitude();
+        const q16 b = any_magnitude();
+        ASSERT_EQ(q16_div_double(a, b), q16_div_integer(a, b)) << a << " / " << b;
+        // a dividend that b divides exactly after the half is added
+        const q16 m = static_cast<q16>(static_cast<int16_t>(rng()));
+        const q16 c = q16_wrap((static_cast<int64_t>(m) * b) >> 16);
+        ASSERT_EQ(q16_div_double(c, b), q16_div_integer(c, b)) << c << " / " << b;
+    }
+}
+
 TEST(Q16, HalvingRoundsAwayFromZeroAndDoublingIsExact)
 {
     EXPECT_EQ(q16_halve(3), 2);
@@ -106,6 +143,14 @@ TEST(Q16, HalvingRoundsAwayFromZeroAndDoublingIsExact)
     EXPECT_EQ(q16_halve(q16_deg90), 45 * 65536);
     EXPECT_EQ(q16_double(-3), -6);
     EXPECT_EQ(q16_double(q16_deg90), q16_deg180);
+    // The shift-free form is the division by 2 (all 2^32 inputs agreed when
+    // it was written; a sweep and the extremes here).
+    for (q16 x : {INT32_MIN, INT32_MIN + 1, -2, -1, 0, 1, 2, INT32_MAX - 1, INT32_MAX})
+        EXPECT_EQ(q16_halve(x), q16_div_integer(x, q16_two)) << x;
+    for (uint64_t u = 0; u < (1ull << 32); u += 65521) {
+        const q16 x = static_cast<q16>(static_cast<uint32_t>(u));
+        ASSERT_EQ(q16_halve(x), q16_div_integer(x, q16_two)) << x;
+    }
 }
 
 TEST(Q16, DegreesAndRadians)

@@ -80,6 +80,46 @@ TEST(PixelsToScreen, RoundTripIsExactForEverySize)
     }
 }
 
+// rotate_pixel skips the trip for these pixels when there is no rotation:
+// the trip must give each of them back, on every size the skip covers.
+TEST(PixelsToScreen, UnrotatedTripKeepsEveryPixelTheShortcutSkips)
+{
+    for (int size = 1; size <= unrotated_identity_size; ++size) {
+        for (int p = 0; p <= 10 * size; ++p) {
+            Pixel back = screen_to_pixels(size, size, pixels_to_screen(size, size, {p, p}));
+            if (back.x != p || back.y != p) {
+                FAIL() << "size " << size << " pixel " << p << " came back as " << back.x << "," << back.y;
+            }
+        }
+    }
+}
+
+// Outside the shortcut's range the trip's own result stands.
+TEST(RotatePixelShortcut, PixelsOutsideItTakeTheTrip)
+{
+    struct Case {
+        int w, h, rot, x, y;
+    } cases[] = {
+        {100, 100, 0, -24, 50},   {100, 100, 360, 50, -24},    {100, 100, 0, 1001, 50},
+        {100, 100, 0, INT_MAX, 5}, {100, 100, 0, INT_MIN, 5},   {4097, 100, 0, 4500, 50},
+        {0, 100, 0, 0, 0},         {-100, 100, 0, 10, 10},      {100, 100, 0, 1000, 1000},
+        {1920, 1080, 360, 1920, 1080},
+    };
+    for (const Case &c : cases) {
+        vantro_context ctx{};
+        ctx.pic_width = c.w;
+        ctx.pic_height = c.h;
+        ctx.pic_rot = c.rot;
+        for (int direction : {to_displayed, to_camera}) {
+            Pixel fast, full;
+            rotate_pixel(ctx, direction, c.x, c.y, &fast.x, &fast.y);
+            rotate_pixel_through_screen(ctx, direction, c.x, c.y, &full.x, &full.y);
+            EXPECT_EQ(fast.x, full.x) << c.w << "x" << c.h << " " << c.x << "," << c.y;
+            EXPECT_EQ(fast.y, full.y) << c.w << "x" << c.h << " " << c.x << "," << c.y;
+        }
+    }
+}
+
 class RotatePixel : public ::testing::Test {
 protected:
     vantro_context ctx{};
