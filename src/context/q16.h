@@ -67,11 +67,12 @@ constexpr q16 q16_from_int(int32_t n) { return static_cast<q16>(static_cast<uint
 // Arithmetic shift right: rounds toward minus infinity.
 constexpr int32_t q16_to_int(q16 q) { return q >> 16; }
 
-// Exact product rounded to nearest, halves toward plus infinity.
+// Exact product rounded to nearest, halves toward plus infinity: ((p >> 15)
+// + 1) >> 1, which is (p + 2^15) >> 16 in one shift.
 constexpr q16 q16_mul(q16 a, q16 b)
 {
     int64_t p = static_cast<int64_t>(a) * static_cast<int64_t>(b);
-    return q16_wrap(((p >> 15) + 1) >> 1);
+    return q16_wrap((p + 0x8000) >> 16);
 }
 
 // a / b rounded to nearest, halves away from zero. A zero divisor has no

@@ -78,6 +78,19 @@ TEST(Q16, Multiply)
     };
     for (const Case &c : cases)
         EXPECT_EQ(q16_mul(c.a, c.b), c.product) << c.a << " * " << c.b;
+
+    // The rounding as first written: shift by 15, add one, shift by one.
+    auto two_shifts = [](q16 a, q16 b) {
+        const int64_t p = static_cast<int64_t>(a) * static_cast<int64_t>(b);
+        return q16_wrap(((p >> 15) + 1) >> 1);
+    };
+    std::mt19937 rng(7);
+    for (int i = 0; i < 1000000; ++i) {
+        const q16 a = static_cast<q16>(rng() >> (rng() % 32));
+        const q16 b = static_cast<q16>(rng()) >> (rng() % 32);
+        ASSERT_EQ(q16_mul(a, b), two_shifts(a, b)) << a << " * " << b;
+        ASSERT_EQ(q16_mul(q16_neg(a), b), two_shifts(q16_neg(a), b)) << a << " * " << b;
+    }
 }
 
 TEST(Q16, Divide)
