@@ -73,12 +73,13 @@ VANTRO_API float vantro_to_ptz_f(const vantro_context *ctx, float *pan, float *t
 
 VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, float *dtilt, int px, int py) noexcept
 {
-    const float cam_pan = context::pan_f(*ctx);
-    const float cam_tilt = context::tilt_f(*ctx);
+    // The view holds the camera's pan and tilt already; reading them from
+    // the context again would only convert them a second time.
+    const InverseView view = inverse_view(*ctx);
     Screen s = pixels_to_screen(ctx->pic_width, ctx->pic_height, {px, py});
-    Seen seen = unproject(*ctx, s);
-    *dpan = reduce_once(seen.pan_deg - cam_pan);
-    *dtilt = reduce_once(seen.tilt_deg - cam_tilt);
+    Seen seen = unproject_point(view, s);
+    *dpan = reduce_once(seen.pan_deg - view.cam_pan);
+    *dtilt = reduce_once(seen.tilt_deg - view.cam_tilt);
     return seen.pan_deg;
 }
 
