@@ -34,27 +34,13 @@ constexpr q16 q16_add(q16 a, q16 b) { return static_cast<q16>(static_cast<uint32
 constexpr q16 q16_sub(q16 a, q16 b) { return static_cast<q16>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 constexpr q16 q16_neg(q16 a) { return static_cast<q16>(0u - static_cast<uint32_t>(a)); }
 
-// Truncation toward zero of a float to int32; a value beyond the range (the
-// float paths keep |x| < 2^31 for every value this is used on) saturates
-// instead of being undefined.
-constexpr int32_t truncate_float_to_i32(float t)
-{
-    if (!(t == t))
-        return 0;
-    if (t >= 2147483648.0f)
-        return INT32_MAX;
-    if (t <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(t);
-}
-
 // x * 65536 in single precision, then +0.5 (x > 0) or -0.5 (otherwise) in
 // single precision, then truncation toward zero.
 constexpr q16 q16_from_float(float x)
 {
     float t = x * 65536.0f;
     t = x > 0.0f ? t + 0.5f : t - 0.5f;
-    return truncate_float_to_i32(t);
+    return to_int_saturating(t);
 }
 
 // The raw integer as float, scaled by the platform's factor for 16 fraction
@@ -105,9 +91,11 @@ constexpr q16 q16_div_double(q16 a, q16 b)
     const uint32_t magnitude = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
     const double h = static_cast<double>(magnitude / 2);
     const double n = static_cast<double>(a) * 65536.0 + (a < 0 ? -h : h);
-    const double q = n / static_cast<double>(b);
-    if (q > -2147483648.0 && q < 2147483648.0)
-        return to_int_saturating(q);  // in range: truncation toward zero
+    // A quotient at or beyond the int32 limits converts to a limit; those
+    // (true limits included) take the integer path, which wraps.
+    const int q = to_int_saturating(n / static_cast<double>(b));
+    if (q != INT32_MIN && q != INT32_MAX)
+        return q;
     return q16_div_integer(a, b);
 }
 

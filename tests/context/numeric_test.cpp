@@ -29,8 +29,38 @@ TEST(Numeric, ToIntSaturatesAndMapsNanToZero)
         {-std::numeric_limits<double>::infinity(), INT_MIN},
         {std::nan(""), 0},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(to_int_saturating(c.v), c.want) << c.v;
+        volatile double at_run_time = c.v;  // the instruction, where the target has one
+        EXPECT_EQ(to_int_saturating(at_run_time), c.want) << c.v;
+    }
+}
+
+TEST(Numeric, FloatToIntFollowsTheSameRule)
+{
+    struct Case {
+        float v;
+        int want;
+    } cases[] = {
+        {0.0f, 0},
+        {-0.0f, 0},
+        {0.99999994f, 0},
+        {-1.9f, -1},
+        {2147483520.0f, 2147483520},  // the largest float below 2^31
+        {2147483648.0f, INT_MAX},
+        {-2147483648.0f, INT_MIN},
+        {-2147483904.0f, INT_MIN},
+        {std::numeric_limits<float>::infinity(), INT_MAX},
+        {-std::numeric_limits<float>::infinity(), INT_MIN},
+        {std::nanf(""), 0},
+        {-std::nanf(""), 0},
+    };
+    for (const Case &c : cases) {
+        volatile float at_run_time = c.v;
+        EXPECT_EQ(to_int_saturating(at_run_time), c.want) << c.v;
+        EXPECT_EQ(to_int_saturating(static_cast<double>(c.v)), c.want) << c.v;
+    }
+    static_assert(to_int_saturating(1e10f) == INT_MAX && to_int_saturating(-2.5f) == -2);
 }
 
 TEST(FloatMath, TangentIsCorrectlyRounded)
