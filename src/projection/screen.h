@@ -90,8 +90,9 @@ void rotate_pixel_through_screen(const vantro_context &ctx, int direction, int x
 
 // Without a rotation the trip through screen coordinates gives every pixel
 // from 0 to ten times the picture's size back unchanged on pictures up to
-// this size (the tests go through all of them); only negative pixels, which
-// truncate toward zero, and larger pictures are changed by it.
+// this size (the tests go through all of them), so those skip it. Negative
+// pixels, which it truncates toward zero, and larger pictures, which were
+// not gone through, keep the trip.
 inline constexpr int unrotated_identity_size = 4096;
 
 inline bool unrotated_identity(int p, int size)
