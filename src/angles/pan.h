@@ -30,6 +30,19 @@ inline q16 pan_delta(q16 a_deg, q16 b_deg)
     return d;
 }
 
+// Signed difference from a reference pan to a target pan, the short way
+// round, folded once: an exact half turn gives -180 when the target pan is
+// the larger one and +180 otherwise.
+inline q16 signed_pan_difference_x(q16 target, q16 reference)
+{
+    if (target > reference) {
+        const q16 d = q16_sub(target, reference);
+        return d >= q16_deg180 ? q16_sub(d, q16_deg360) : d;
+    }
+    const q16 e = q16_sub(reference, target);
+    return e < q16_deg180 ? q16_neg(e) : q16_sub(q16_deg360, e);
+}
+
 // One step of wrapping into [-180, 180]: 180 and -180 stay, 190 gives -170,
 // but 540 gives 180 and 600 gives 240.
 inline float wrap_pan(float pan_deg)

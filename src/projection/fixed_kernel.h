@@ -10,24 +10,13 @@
 #include <cmath>
 #include <cstddef>
 
+#include "angles/pan.h"
 #include "projection/fixed.h"
 #include "projection/screen.h"
 
 namespace vantro::projection {
 
 // ---- direction to pixel -----------------------------------------------------
-
-// Pan difference folded once: an exact half turn gives -180 when the target
-// pan is the larger one and +180 otherwise.
-inline q16 pan_difference_x(q16 target, q16 camera)
-{
-    if (target > camera) {
-        q16 d = q16_sub(target, camera);
-        return d >= q16_deg180 ? q16_sub(d, q16_deg360) : d;
-    }
-    q16 e = q16_sub(camera, target);
-    return e < q16_deg180 ? q16_neg(e) : q16_sub(q16_deg360, e);
-}
 
 // Near the horizon a direction far to the side (or behind) is taken as 89
 // degrees to the side, so that it lands far outside the picture on its own
@@ -120,7 +109,7 @@ struct FixedDirection {
 
 inline FixedDirection fixed_forward_direction(const FixedForwardView &view, q16 pan, q16 tilt)
 {
-    const q16 d = limit_near_horizon(pan_difference_x(pan, view.p0), tilt);
+    const q16 d = limit_near_horizon(angles::signed_pan_difference_x(pan, view.p0), tilt);
     const q16 dr = q16_deg_to_rad(d);
     const q16 tr = q16_deg_to_rad(tilt);
     const q16 cos_t = fx_cos(tr);

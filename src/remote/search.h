@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "angles/pan.h"
 #include "context/q16.h"
 
 namespace vantro::remote {
@@ -76,15 +77,7 @@ SearchResult search_pixel(const SearchSetup &s, Evaluate &&evaluate)
     const q16 K = s.wanted_tilt;
 
     // Pan from the centre to the wanted direction, the short way round.
-    q16 d;
-    if (R > s.center_pan) {
-        d = q16_sub(R, s.center_pan);
-        if (d >= q16_deg180)
-            d = q16_sub(d, q16_deg360);
-    } else {
-        const q16 e = q16_sub(s.center_pan, R);
-        d = e < q16_deg180 ? q16_neg(e) : q16_sub(q16_deg360, e);
-    }
+    const q16 d = angles::signed_pan_difference_x(R, s.center_pan);
     int x = q16_to_int(q16_mul(q16_add(q16_div(d, q16_halve(s.hfov)), q16_one), q16_from_int(s.width / 2)));
 
     const q16 half_vfov = q16_halve(s.vfov);
