@@ -144,15 +144,12 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
         tool.action = [&tool, st, prepare, names, prefix, n]() -> int {
             Io &io = tool.io;
             PointFn fn;
-            try {
+            const int prepared = reporting_errors(io.err, prefix, [&] {
                 fn = prepare();
-            } catch (const BadInput &e) {
-                io.err << prefix << ": " << e.what() << '\n';
-                return status_bad_input;
-            } catch (const Failure &e) {
-                io.err << prefix << ": " << e.what() << '\n';
-                return status_failure;
-            }
+                return status_ok;
+            });
+            if (prepared != status_ok)
+                return prepared;
             size_t given = std::count_if(st->options.begin(), st->options.end(),
                                          [](const CLI::Option *o) { return o->count() > 0; });
             if (given > 0) {
@@ -161,16 +158,10 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
                            << "\n";
                     return status_bad_input;
                 }
-                try {
+                return reporting_errors(io.err, prefix, [&] {
                     print(io, fn(st->values), st->json);
                     return status_ok;
-                } catch (const BadInput &e) {
-                    io.err << prefix << ": " << e.what() << '\n';
-                    return status_bad_input;
-                } catch (const Failure &e) {
-                    io.err << prefix << ": " << e.what() << '\n';
-                    return status_failure;
-                }
+                });
             }
             int status = status_ok;
             std::string line;
@@ -214,16 +205,10 @@ CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &na
     std::string prefix = full_name(*sub);
     sub->callback([&tool, json, compute, prefix] {
         tool.action = [&tool, json, compute, prefix]() -> int {
-            try {
+            return reporting_errors(tool.io.err, prefix, [&] {
                 print(tool.io, compute(), *json);
                 return status_ok;
-            } catch (const BadInput &e) {
-                tool.io.err << prefix << ": " << e.what() << '\n';
-                return status_bad_input;
-            } catch (const Failure &e) {
-                tool.io.err << prefix << ": " << e.what() << '\n';
-                return status_failure;
-            }
+            });
         };
     });
     return sub;

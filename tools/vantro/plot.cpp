@@ -356,7 +356,7 @@ void add_plot_command(Tool &tool, CLI::App &app)
     add_ovra_flags(c, flags->lens);
     c->callback([&tool, flags] {
         tool.action = [&tool, flags]() -> int {
-            try {
+            return reporting_errors(tool.io.err, "vantro plot", [&] {
                 float step = parse_step(flags->step);
                 auto marks = parse_marks(flags->marks);
                 if (flags->overview) {
@@ -378,13 +378,7 @@ void add_plot_command(Tool &tool, CLI::App &app)
                 ContextPtr ctx = make_context(camera);
                 write_plot(tool.io, flags->output, camera_plot(ctx.get(), models, step, marks));
                 return status_ok;
-            } catch (const BadInput &e) {
-                tool.io.err << "vantro plot: " << e.what() << '\n';
-                return status_bad_input;
-            } catch (const Failure &e) {
-                tool.io.err << "vantro plot: " << e.what() << '\n';
-                return status_failure;
-            }
+            });
         };
     });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +27,22 @@ struct Failure : std::runtime_error {
 };
 
 enum Status { status_ok = 0, status_failure = 1, status_bad_input = 2 };
+
+// The status `step` returns; a BadInput or Failure it throws is reported on
+// `err` after `prefix` and gives its exit status instead.
+template <class Step>
+int reporting_errors(std::ostream &err, const std::string &prefix, Step &&step)
+{
+    try {
+        return step();
+    } catch (const BadInput &e) {
+        err << prefix << ": " << e.what() << '\n';
+        return status_bad_input;
+    } catch (const Failure &e) {
+        err << prefix << ": " << e.what() << '\n';
+        return status_failure;
+    }
+}
 
 // --- numbers -------------------------------------------------------------------
 // The shortest decimal that reads back as the same float ("nan", "inf" and
