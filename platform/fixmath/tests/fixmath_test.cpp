@@ -133,4 +133,45 @@ TEST(FixMath, SameResultsAsTheRoundedDoubleFunction)
     EXPECT_EQ(differ, 0u);
 }
 
+// Inputs whose exact value lies within 1.4e-7 raw units of a half-way point
+// and whose table-and-series value falls on the other side of it: only the
+// slow way rounds them correctly, so a fast path that decides closer to a
+// half-way point than its own error gets them wrong. They are all at large
+// arguments, where the sampled sweeps above find none. Expected: the exact
+// value (in the comment, from an evaluation to 60 significant digits) rounded
+// to the nearest raw unit; each lies more than 1e-9 raw units from the
+// half-way point, far beyond the error of any double library function, so
+// the slow way gives it on every target. The ends of the argument range
+// close the table.
+TEST(FixMath, NearHalfWayAtLargeArguments)
+{
+    struct Case {
+        const char *name;
+        int32_t (*fixed)(int32_t, int32_t);
+        int32_t input;
+        int32_t expected;
+    } cases[] = {
+        {"sin", fx_sinx, 203811648, -16707},   // -16707.4999999899
+        {"sin", fx_sinx, -203811648, 16707},   // 16707.4999999899
+        {"sin", fx_sinx, 381897862, 22808},    // 22807.5000000115
+        {"sin", fx_sinx, 287463079, 40960},    // 40960.4999999958
+        {"sin", fx_sinx, 2007663676, -49088},  // -49087.5000000215
+        {"sin", fx_sinx, 88275146, 45689},     // 45688.5000000219
+        {"sin", fx_sinx, -55176941, 886},      // 886.4999999173
+        {"cos", fx_cosx, 302356094, -10380},   // -10379.5000000303
+        {"cos", fx_cosx, -302356094, -10380},  // -10379.5000000303
+        {"cos", fx_cosx, 1954999945, -4013},   // -4012.5000000571
+        {"cos", fx_cosx, 2140753822, 37079},   // 37079.4999999420
+        {"cos", fx_cosx, 1313298801, -42251},  // -42251.4999999903
+        {"cos", fx_cosx, 135154801, 10246},    // 10245.5000000402
+        {"cos", fx_cosx, 28122119, -18243},    // -18242.5000001365
+        {"sin", fx_sinx, INT32_MIN, -60808},   // -60807.9926666150
+        {"sin", fx_sinx, INT32_MAX, 60808},    // 60807.6197217067
+        {"cos", fx_cosx, INT32_MIN, 24441},    // 24440.8535828211
+        {"cos", fx_cosx, INT32_MAX, 24442},    // 24441.7814363092
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.fixed(c.input, 16), c.expected) << c.name << " " << c.input;
+}
+
 }  // namespace
