@@ -204,9 +204,11 @@ VANTRO_API q16 vantro_to_pixel_x2(const vantro_context *ctx, int *px, int *py, q
 VANTRO_API q16 vantro_to_pixel_x(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel of the displayed picture, pan in [-180, 180];
  * tilts beyond +-90 are directions over the zenith or nadir. Pixels beyond
- * the right or bottom edge count as on it. A zero field of view, one too
- * narrow for q16 (half of it in radians rounding to 0, raw 1 to 56), or a
- * zero picture width or height gives the camera's own direction. In the
+ * the right or bottom edge count as on it. A field of view of 0, or a zero
+ * picture width or height, gives the camera's own direction. A field of view
+ * too narrow for q16 (half of it in radians rounding to 0, raw 1 to 56 of
+ * either sign) is still mapped: its axis of the picture collapses onto the
+ * centre line, and only the other axis moves the direction. In the
  * orthographic model a pixel beyond the lens's 90-degree circle, which has no
  * direction, gives the direction 90 degrees off the axis in its bearing. */
 VANTRO_API void vantro_to_ptz_x(const vantro_context *ctx, q16 *pan, q16 *tilt, int px, int py) VANTRO_NOEXCEPT;

@@ -270,11 +270,8 @@ inline q16 reduce_turns(q16 d)
     return d;
 }
 
-// A fixed-point angle that the arithmetic cannot tell from no angle at all.
-inline bool no_fov(q16 fov) { return fov == 0 || half_fov_rad(fov) == 0; }
-
 struct FixedInverseView {
-    bool own_direction;  // no field of view or no picture: the camera's direction
+    bool own_direction;  // a field of view of 0 or no picture: the camera's direction
     bool flip;           // the q16 tilt is beyond +-90: the picture is upside down
     bool over;           // the float tilt is beyond +-90: the quadrant rule of a camera tilted over
     int model;
@@ -300,7 +297,12 @@ inline FixedInverseView fixed_inverse_view(const vantro_context &ctx)
     v.k0 = context::tilt_x(ctx);
     const q16 vfov = context::vert_fov_x(ctx);
     const q16 hfov = context::horiz_fov_x(ctx);
-    v.own_direction = no_fov(vfov) || no_fov(hfov) || v.width == 0 || v.height == 0;
+    // Only a field of view of exactly 0 has no picture plane. One whose half
+    // in radians rounds to 0 (raw 1 to 56) has a normaliser of 0: that axis
+    // of the plane collapses onto the centre line and the direction follows
+    // from the other, as the steps give it. Nothing here divides by a
+    // normaliser.
+    v.own_direction = vfov == 0 || hfov == 0 || v.width == 0 || v.height == 0;
     if (v.own_direction)
         return v;
 
