@@ -195,11 +195,17 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
  * taken as 89 degrees to the side. The pixel is rounded down and limited to
  * ten picture sizes beyond each edge; for pictures wider or higher than 3276
  * pixels a position at that limit keeps the low 32 bits of its q16 value.
- * A zero field of view, one whose edge falls at 0 in q16 (half of it in
- * radians rounding to 0, raw 1 to 56; or a rectilinear one of about 359.94
- * degrees, whose tangent rounds to 0), or a zero picture width or height
- * gives the picture centre in whole pixels, halves rounded down and
- * unrotated, and returns 0. vantro_to_pixel_x is the same operation. */
+ * A field of view of 0, or one too narrow for q16 (half of it in radians
+ * rounding to 0, raw 1 to 56 of either sign), gives the picture centre in
+ * whole pixels, halves rounded down and unrotated, and returns 0. A field of
+ * view whose normaliser rounds to 0 (a rectilinear one of about 359.94
+ * degrees, whose half has a tangent of 0 in q16) gives that centre too, but
+ * returns the true off-axis angle. A zero or negative picture width or height
+ * is projected like any other: the position scales by it, and the rotation
+ * turns the infinities and NaNs of a zero size into ints (NaN gives 0):
+ * unrotated, a zero width gives x 0 and a zero height y 0. The angle returned
+ * does not depend on the picture size. vantro_to_pixel_x is the same
+ * operation. */
 VANTRO_API q16 vantro_to_pixel_x2(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
 VANTRO_API q16 vantro_to_pixel_x(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel of the displayed picture, pan in [-180, 180];
