@@ -122,6 +122,54 @@ TEST_P(ToPtzX, RelativeCases)
     }
 }
 
+// Cameras tilted over and directions past the zenith or nadir, bit for bit.
+// A tilt beyond 90 is folded back by 180; a camera tilted over by 170 sees
+// its top row past the vertical at 190, and one at -170 its bottom row at
+// -190, the two turns the correction adds or takes away. The quadrant rule
+// follows the sign of the q16 forward component, which beside the axis
+// (B near 0) can fall the other way than in float.
+TEST_P(ToPtzX, TiltedOverAndPastThePole)
+{
+    struct Case {
+        const char *what;
+        double cam_pan, cam_tilt;
+        int model;
+        int x, y;
+        Dir want;
+    } cases[] = {
+        {"past the zenith", 0, 80, 2, 960, 142, {0, 6227635}},
+        {"past the zenith, corner", 0, 80, 2, 1920, 0, {-4733464, 7867966}},
+        {"tilted over far", 0, 170, 2, 960, 540, {0, 11140958}},
+        {"tilted over, upside down", 0, 170, 2, 960, 669, {0, 10814032}},
+        {"tilted over, top row past the vertical", 0, 170, 2, 960, 0, {0, 12451944}},  // 190: +360
+        {"tilted over down, bottom row past the vertical", 0, -170, 2, 960, 1080, {0, -12451944}},  // -190: -360
+        {"tilted over down, bottom corner", 0, -170, 2, 0, 1080, {1890997, -12371976}},
+        {"tilted over up", 0, 100, 2, 960, 540, {0, 6552729}},
+        {"tilted over down", 0, -100, 2, 960, 540, {0, -6552729}},
+        {"tilted over 120, model 0", 100, 120, 0, 1248, 864, {4840779, 7202865}},
+        {"tilted over 120, model 1", 100, 120, 1, 1248, 864, {4776930, 7204715}},
+        {"tilted over 120, model 2", 100, 120, 2, 1248, 864, {4643501, 7211420}},
+        {"tilted over -150, model 0", -30, -150, 0, 288, 270, {-250335, -9339298}},
+        {"tilted over -150, model 1", -30, -150, 1, 288, 270, {-219892, -9349686}},
+        {"tilted over -150, model 2", -30, -150, 2, 288, 270, {-160816, -9374198}},
+        {"straight up", 0, 90, 2, 1440, 405, {-4749040, 7002193}},
+        {"straight down", 0, -90, 2, 1440, 405, {4754697, -4794683}},
+        {"tilted over 100, beside", 0, 100, 2, 1440, 802, {5891327, 4858169}},
+        {"below the zenith, beside", 0, 80, 2, 1440, 278, {-5891327, 6938311}},
+        {"tilted over up, rows towards the zenith", 0, 100, 1, 960, 810, {0, 5898240}},
+        {"tilted over down, rows towards the nadir", 0, -100, 1, 960, 270, {0, -5898240}},
+        {"past the nadir", 0, -80, 2, 960, 938, {0, -6227635}},
+    };
+    for (const Case &c : cases) {
+        View v(GetParam());
+        vantro_set_pantilt_x(v.ctx, deg(c.cam_pan), deg(c.cam_tilt));
+        vantro_set_projection_type(v.ctx, c.model);
+        Dir d = at(v, c.x, c.y);
+        EXPECT_EQ(d.pan, c.want.pan) << c.what;
+        EXPECT_EQ(d.tilt, c.want.tilt) << c.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, ToPtzX, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "float_mode" : "q16_mode"; });
 
