@@ -51,7 +51,18 @@ TEST_P(ToPixelX, EdgeCases)
         {"pan limited to 89", 0, 0, 1920, 1080, 60, 100, 0, {19200, 540}, 88.99, 89.0},
         {"behind, limited to 89", 0, 0, 1920, 1080, 60, 170, 0, {19200, 540}, 88.99, 89.0},
         {"limited left, rotation truncates", 0, 0, 1920, 1080, 60, -100, 0, {-19199, 540}, 88.99, 89.0},
+        {"just past the limit", 0, 0, 1920, 1080, 60, 89.25, 0, {19200, 540}, 5832653 / 65536.0, 5832653 / 65536.0},
+        {"just past the limit, left", 0, 0, 1920, 1080, 60, -89.25, 0, {-19199, 540}, 5832653 / 65536.0,
+         5832653 / 65536.0},
+        {"just inside the limit", 0, 0, 1920, 1080, 60, 88.75, 0, {19200, 540}, 5815292 / 65536.0, 5815292 / 65536.0},
         {"tilt 30 is not limited", 0, 0, 1920, 1080, 60, 100, 30, {10376, -4387}, 98.65, 98.67},
+        // Code 2 is equidistant only where the q16 angle rounds to within
+        // 1e-5 rad of 90 degrees; the next angle q16 reaches (r one raw unit
+        // below 1.0) is rectilinear, at the ten-size limit.
+        {"90 off axis in q16: equidistant", 0, 0, 1920, 1080, 60, 89.9, 30, {3453, -674}, 5898256 / 65536.0,
+         5898256 / 65536.0},
+        {"next angle below: rectilinear", 0, 0, 1920, 1080, 60, 89.8, 30, {19200, -10799}, 5877515 / 65536.0,
+         5877515 / 65536.0},
         {"rotation 90", 0, 90, 1920, 1080, 60, 0, 0, {540, 960}, 0, 0},
         {"rotation 90 inside", 0, 90, 1920, 1080, 60, 10, 5, {672, 1253}, 11.168, 11.171},
         {"rotation 180 inside", 0, 180, 1920, 1080, 60, 10, 5, {667, 672}, 11.168, 11.171},
