@@ -154,18 +154,34 @@ VANTRO_API void vantro_pixels_to_screen(int width, int height, int px, int py, f
 
 /* ------------------------------------------------------------------------
  * Direction to picture and back, floating point
+ *
+ * The small-angle rule: within 0.1 rad (about 5.73 degrees) of the optical
+ * axis the conversions keep the camera-frame components, which follow the
+ * sine of the off-axis angle, instead of applying the lens law; the inverse
+ * undoes exactly that. The camera's other firmware components compute the
+ * same, so their pixels and these agree. For the rectilinear model it shows
+ * at narrow fields of view, where the picture edge lies within 0.1 rad: with
+ * hfov 10 degrees the direction 5 degrees to the side gives screen x
+ * 0.99619 (pixel 1916 of 1920), not the edge, and with hfov 12 degrees x
+ * jumps by 7 pixels of 1920 (1870 to 1877) between 5.72 and 5.73 degrees to
+ * the side. The equidistant model is off by less (x 0.99873 at hfov 10);
+ * for the orthographic model, whose law is the sine, nothing changes.
  * ------------------------------------------------------------------------ */
 
 /* Screen position of a direction; returns the off-axis angle in degrees, 0 to
  * 180 (above 90: the direction lies behind the camera, and the position is
  * that of its mirror image in front). Positions outside the picture are not
- * limited (beyond +-1). A zero field of view gives (0, 0) and angle 0; an
- * unsupported rotation gives (0, 0) with the true angle. */
+ * limited (beyond +-1). A zero field of view (set, or a vertical one derived
+ * from a zero picture height) gives (0, 0) and angle 0; an unsupported
+ * rotation gives (0, 0) with the true angle. The picture size matters only
+ * for a derived vertical fov. */
 VANTRO_API float vantro_ptz_to_screen(const vantro_context *ctx, float *sx, float *sy, float pan, float tilt) VANTRO_NOEXCEPT;
 /* Pixel of a direction; returns the off-axis angle as vantro_ptz_to_screen. */
 VANTRO_API float vantro_to_pixel_f2(const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
 /* Pixel of a direction; returns the pixel x it wrote. Both pixel functions
- * scale by pic_width x pic_height also for rotations 90 and 270. */
+ * scale by pic_width x pic_height also for rotations 90 and 270; a zero field
+ * of view gives the centre pixel (halves rounded up: 321, 241 of 641 x 481),
+ * and a zero width gives x 0, a zero height y 0. */
 VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
 
 /* Direction seen at a screen position, pan wrapped into [-180, 180], tilt
@@ -177,7 +193,10 @@ VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, fl
  * gives NaN. */
 VANTRO_API float vantro_screen_to_ptz(const vantro_context *ctx, float *pan, float *tilt, float sx, float sy) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel of pic_width x pic_height, whatever the rotation;
- * returns as vantro_screen_to_ptz. */
+ * returns as vantro_screen_to_ptz. A zero picture width or height makes the
+ * screen position infinite or NaN, which the steps carry on: the direction
+ * is then NaN or meaningless (unless a field of view is 0, which gives the
+ * camera's direction). */
 VANTRO_API float vantro_to_ptz_f(const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel minus the camera's direction, each difference
  * reduced once by 360 when beyond +-360 but not brought into +-180 (across
@@ -187,6 +206,12 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
 
 /* ------------------------------------------------------------------------
  * Direction to picture and back, fixed point
+ *
+ * The small-angle rule of the float conversions holds here too, from q16
+ * raw 6553 (0.09999 rad) off the axis, with the same effect: with hfov 10
+ * degrees the direction 5 degrees to the side gives pixel 1916 of 1920, and
+ * with hfov 12 degrees x jumps by 6 pixels (1870 to 1876) between 5.72 and
+ * 5.73 degrees to the side.
  * ------------------------------------------------------------------------ */
 
 /* Pixel of the displayed picture at which a direction is seen; returns the
