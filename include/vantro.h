@@ -194,9 +194,9 @@ VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, fl
 VANTRO_API float vantro_screen_to_ptz(const vantro_context *ctx, float *pan, float *tilt, float sx, float sy) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel of pic_width x pic_height, whatever the rotation;
  * returns as vantro_screen_to_ptz. A zero picture width or height makes the
- * screen position infinite or NaN, which the steps carry on: the direction
- * is then NaN or meaningless (unless a field of view is 0, which gives the
- * camera's direction). */
+ * screen position infinite or NaN, which IEEE arithmetic carries on: the
+ * direction is then NaN or meaningless (unless a field of view is 0, which
+ * gives the camera's direction). */
 VANTRO_API float vantro_to_ptz_f(const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel minus the camera's direction, each difference
  * reduced once by 360 when beyond +-360 but not brought into +-180 (across

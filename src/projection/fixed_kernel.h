@@ -64,8 +64,8 @@ inline FixedForwardView fixed_forward_view(const vantro_context &ctx)
     v.width = ctx.pic_width;
     v.height = ctx.pic_height;
     v.vfov = context::vert_fov_x(ctx);
-    // A zero or negative picture size is no reason to stop: the pixel steps
-    // multiply by it, and the rotation's float conversions turn the
+    // A zero or negative picture size is no reason to stop: the pixel is a
+    // product with it, and the rotation's float conversions turn the
     // infinities and NaNs of a zero size into ints by the saturating rule.
     v.centre = edge_rounds_to_zero(v.vfov) || edge_rounds_to_zero(v.hfov);
     if (v.centre)
@@ -312,8 +312,7 @@ inline FixedInverseView fixed_inverse_view(const vantro_context &ctx)
     // Only a field of view of exactly 0 has no picture plane. One whose half
     // in radians rounds to 0 (raw 1 to 56) has a normaliser of 0: that axis
     // of the plane collapses onto the centre line and the direction follows
-    // from the other, as the steps give it. Nothing here divides by a
-    // normaliser.
+    // from the other axis alone. Nothing here divides by a normaliser.
     v.own_direction = vfov == 0 || hfov == 0 || v.width == 0 || v.height == 0;
     if (v.own_direction)
         return v;

@@ -206,12 +206,12 @@ TEST(ToPixelX, FieldsOfViewTooNarrowForQ16)
     EXPECT_EQ(p.angle, 732011);
 }
 
-// A picture size of 0 or below is no reason to stop: the steps multiply by
+// A picture size of 0 or below is no reason to stop: the pixel scales by
 // it, and the rotation's trip through float turns the infinities and NaNs of
 // a zero size into ints by the saturating rule (NaN gives 0). The angle is
 // the direction's own. Only a derived vertical fov of 0 (height 0) is a view
 // without a field of view.
-TEST(ToPixelX, ZeroAndNegativePictureSizesFollowTheSteps)
+TEST(ToPixelX, ZeroAndNegativePictureSizesAreProjected)
 {
     struct Case {
         int width, height;
