@@ -154,18 +154,34 @@ VANTRO_API void vantro_pixels_to_screen(int width, int height, int px, int py, f
 
 /* ------------------------------------------------------------------------
  * Direction to picture and back, floating point
+ *
+ * The small-angle rule: within 0.1 rad (about 5.73 degrees) of the optical
+ * axis the conversions keep the camera-frame components, which follow the
+ * sine of the off-axis angle, instead of applying the lens law; the inverse
+ * undoes exactly that. The camera's other firmware components compute the
+ * same, so their pixels and these agree. For the rectilinear model it shows
+ * at narrow fields of view, where the picture edge lies within 0.1 rad: with
+ * hfov 10 degrees the direction 5 degrees to the side gives screen x
+ * 0.99619 (pixel 1916 of 1920), not the edge, and with hfov 12 degrees x
+ * jumps by 7 pixels of 1920 (1870 to 1877) between 5.72 and 5.73 degrees to
+ * the side. The equidistant model is off by less (x 0.99873 at hfov 10);
+ * for the orthographic model, whose law is the sine, nothing changes.
  * ------------------------------------------------------------------------ */
 
 /* Screen position of a direction; returns the off-axis angle in degrees, 0 to
  * 180 (above 90: the direction lies behind the camera, and the position is
  * that of its mirror image in front). Positions outside the picture are not
- * limited (beyond +-1). A zero field of view gives (0, 0) and angle 0; an
- * unsupported rotation gives (0, 0) with the true angle. */
+ * limited (beyond +-1). A zero field of view (set, or a vertical one derived
+ * from a zero picture height) gives (0, 0) and angle 0; an unsupported
+ * rotation gives (0, 0) with the true angle. The picture size matters only
+ * for a derived vertical fov. */
 VANTRO_API float vantro_ptz_to_screen(const vantro_context *ctx, float *sx, float *sy, float pan, float tilt) VANTRO_NOEXCEPT;
 /* Pixel of a direction; returns the off-axis angle as vantro_ptz_to_screen. */
 VANTRO_API float vantro_to_pixel_f2(const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
 /* Pixel of a direction; returns the pixel x it wrote. Both pixel functions
- * scale by pic_width x pic_height also for rotations 90 and 270. */
+ * scale by pic_width x pic_height also for rotations 90 and 270; a zero field
+ * of view gives the centre pixel (halves rounded up: 321, 241 of 641 x 481),
+ * and a zero width gives x 0, a zero height y 0. */
 VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, float pan, float tilt) VANTRO_NOEXCEPT;
 
 /* Direction seen at a screen position, pan wrapped into [-180, 180], tilt
@@ -177,7 +193,10 @@ VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, fl
  * gives NaN. */
 VANTRO_API float vantro_screen_to_ptz(const vantro_context *ctx, float *pan, float *tilt, float sx, float sy) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel of pic_width x pic_height, whatever the rotation;
- * returns as vantro_screen_to_ptz. */
+ * returns as vantro_screen_to_ptz. A zero picture width or height makes the
+ * screen position infinite or NaN, which IEEE arithmetic carries on: the
+ * direction is then NaN or meaningless (unless a field of view is 0, which
+ * gives the camera's direction). */
 VANTRO_API float vantro_to_ptz_f(const vantro_context *ctx, float *pan, float *tilt, int px, int py) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel minus the camera's direction, each difference
  * reduced once by 360 when beyond +-360 but not brought into +-180 (across
@@ -187,6 +206,12 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
 
 /* ------------------------------------------------------------------------
  * Direction to picture and back, fixed point
+ *
+ * The small-angle rule of the float conversions holds here too, from q16
+ * raw 6553 (0.09999 rad) off the axis, with the same effect: with hfov 10
+ * degrees the direction 5 degrees to the side gives pixel 1916 of 1920, and
+ * with hfov 12 degrees x jumps by 6 pixels (1870 to 1876) between 5.72 and
+ * 5.73 degrees to the side.
  * ------------------------------------------------------------------------ */
 
 /* Pixel of the displayed picture at which a direction is seen; returns the
@@ -195,18 +220,26 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
  * taken as 89 degrees to the side. The pixel is rounded down and limited to
  * ten picture sizes beyond each edge; for pictures wider or higher than 3276
  * pixels a position at that limit keeps the low 32 bits of its q16 value.
- * A zero field of view, one whose edge falls at 0 in q16 (half of it in
- * radians rounding to 0, raw 1 to 56; or a rectilinear one of about 359.94
- * degrees, whose tangent rounds to 0), or a zero picture width or height
- * gives the picture centre in whole pixels, halves rounded down and
- * unrotated, and returns 0. vantro_to_pixel_x is the same operation. */
+ * A field of view of 0, or one too narrow for q16 (half of it in radians
+ * rounding to 0, raw 1 to 56 of either sign), gives the picture centre in
+ * whole pixels, halves rounded down and unrotated, and returns 0. A field of
+ * view whose normaliser rounds to 0 (a rectilinear one of about 359.94
+ * degrees, whose half has a tangent of 0 in q16) gives that centre too, but
+ * returns the true off-axis angle. A zero or negative picture width or height
+ * is projected like any other: the position scales by it, and the rotation
+ * turns the infinities and NaNs of a zero size into ints (NaN gives 0):
+ * unrotated, a zero width gives x 0 and a zero height y 0. The angle returned
+ * does not depend on the picture size. vantro_to_pixel_x is the same
+ * operation. */
 VANTRO_API q16 vantro_to_pixel_x2(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
 VANTRO_API q16 vantro_to_pixel_x(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
 /* Direction seen at a pixel of the displayed picture, pan in [-180, 180];
  * tilts beyond +-90 are directions over the zenith or nadir. Pixels beyond
- * the right or bottom edge count as on it. A zero field of view, one too
- * narrow for q16 (half of it in radians rounding to 0, raw 1 to 56), or a
- * zero picture width or height gives the camera's own direction. In the
+ * the right or bottom edge count as on it. A field of view of 0, or a zero
+ * picture width or height, gives the camera's own direction. A field of view
+ * too narrow for q16 (half of it in radians rounding to 0, raw 1 to 56 of
+ * either sign) is still mapped: its axis of the picture collapses onto the
+ * centre line, and only the other axis moves the direction. In the
  * orthographic model a pixel beyond the lens's 90-degree circle, which has no
  * direction, gives the direction 90 degrees off the axis in its bearing. */
 VANTRO_API void vantro_to_ptz_x(const vantro_context *ctx, q16 *pan, q16 *tilt, int px, int py) VANTRO_NOEXCEPT;

@@ -36,8 +36,14 @@ inline q16 limit_near_horizon(q16 d, q16 tilt)
 
 inline q16 clamp_ten(q16 v) { return v < -q16_ten ? -q16_ten : (v > q16_ten ? q16_ten : v); }
 
+// A field of view whose half in radians rounds to 0 (raw -56 to 56, 0
+// included) has no edge in q16: every model's normaliser of it is 0, and a
+// position would be divided by it. Such a view, like one with no field of
+// view, gives the centre with angle 0.
+inline bool edge_rounds_to_zero(q16 fov) { return half_fov_rad(fov) == 0; }
+
 struct FixedForwardView {
-    bool centre;  // no field of view or no picture: the centre, angle 0
+    bool centre;  // a field of view without an edge: the centre, angle 0
     int model;
     int width;
     int height;
@@ -58,7 +64,10 @@ inline FixedForwardView fixed_forward_view(const vantro_context &ctx)
     v.width = ctx.pic_width;
     v.height = ctx.pic_height;
     v.vfov = context::vert_fov_x(ctx);
-    v.centre = v.vfov == 0 || v.hfov == 0 || v.width == 0 || v.height == 0;
+    // A zero or negative picture size is no reason to stop: the pixel is a
+    // product with it, and the rotation's float conversions turn the
+    // infinities and NaNs of a zero size into ints by the saturating rule.
+    v.centre = edge_rounds_to_zero(v.vfov) || edge_rounds_to_zero(v.hfov);
     if (v.centre)
         return v;
     const q16 kr = q16_deg_to_rad(k);
@@ -178,14 +187,19 @@ inline q16 fixed_forward_finish(const vantro_context &ctx, const FixedForwardVie
         v = q16_mul(G, q16_div(v, r));
     }
 
+    const q16 alpha = q16_rad_to_deg(theta);
+    const q16 off_axis = d.z < 0 ? q16_sub(q16_deg180, alpha) : alpha;
+
     const NormaliserPair n = normalisers(model);
-    // A field of view whose half in radians rounds to 0 (raw 1 to 56), or a
-    // rectilinear one whose tangent does (about 359.94 degrees), has a zero
-    // normaliser: it is a zero field of view to this arithmetic.
+    // A sine or tangent of a half field of view can round to 0 (a rectilinear
+    // fov of about 359.94 degrees): the position has no quotient there. The
+    // pixel is then the centre, as for a view without a field of view, but
+    // the angle off the axis does not depend on the picture and is the true
+    // one.
     if (n.h == 0 || n.v == 0) {
         *px = view.width >> 1;
         *py = view.height >> 1;
-        return 0;
+        return off_axis;
     }
     const q16 sx = q16_div(u, n.h);
     const q16 sy = q16_div(v, n.v);
@@ -196,17 +210,15 @@ inline q16 fixed_forward_finish(const vantro_context &ctx, const FixedForwardVie
     const int cy = q16_to_int(q16_mul(yn, q16_from_int(view.height)));
 
     rotate_pixel(ctx, to_displayed, cx, cy, px, py);
-
-    const q16 alpha = q16_rad_to_deg(theta);
-    return d.z < 0 ? q16_sub(q16_deg180, alpha) : alpha;
+    return off_axis;
 }
 
 template <class Normalisers>
 inline q16 project_point_x(const vantro_context &ctx, const FixedForwardView &view, const Normalisers &normalisers,
                            int *px, int *py, q16 pan, q16 tilt)
 {
-    // Without a field of view or a picture there is nothing to project onto:
-    // the centre in whole pixels (halves rounded down), unrotated.
+    // Without a field of view there is nothing to project onto: the centre
+    // in whole pixels (halves rounded down), unrotated.
     if (view.centre) {
         *px = view.width >> 1;
         *py = view.height >> 1;
@@ -270,11 +282,8 @@ inline q16 reduce_turns(q16 d)
     return d;
 }
 
-// A fixed-point angle that the arithmetic cannot tell from no angle at all.
-inline bool no_fov(q16 fov) { return fov == 0 || half_fov_rad(fov) == 0; }
-
 struct FixedInverseView {
-    bool own_direction;  // no field of view or no picture: the camera's direction
+    bool own_direction;  // a field of view of 0 or no picture: the camera's direction
     bool flip;           // the q16 tilt is beyond +-90: the picture is upside down
     bool over;           // the float tilt is beyond +-90: the quadrant rule of a camera tilted over
     int model;
@@ -300,7 +309,11 @@ inline FixedInverseView fixed_inverse_view(const vantro_context &ctx)
     v.k0 = context::tilt_x(ctx);
     const q16 vfov = context::vert_fov_x(ctx);
     const q16 hfov = context::horiz_fov_x(ctx);
-    v.own_direction = no_fov(vfov) || no_fov(hfov) || v.width == 0 || v.height == 0;
+    // Only a field of view of exactly 0 has no picture plane. One whose half
+    // in radians rounds to 0 (raw 1 to 56) has a normaliser of 0: that axis
+    // of the plane collapses onto the centre line and the direction follows
+    // from the other axis alone. Nothing here divides by a normaliser.
+    v.own_direction = vfov == 0 || hfov == 0 || v.width == 0 || v.height == 0;
     if (v.own_direction)
         return v;
 

@@ -43,6 +43,11 @@ const ForwardCase forward_cases[] = {
     // Code 2 turns equidistant at 90 degrees off axis; other codes do not.
     // The angle comes out one float below pi/2, so x is just under 3.
     {{}, 90.0f, 0.0f, 2.9999998f, 0.0f, 90.0f},
+    // The band is 1e-5 rad wide: 9.6e-6 rad off 90 degrees is still
+    // equidistant; 1.01e-5 and 5.2e-5 rad off are rectilinear, far out.
+    {{}, 89.999435f, 0.0f, 2.9999816f, 0.0f, {}},
+    {{}, 89.99943f, 0.0f, 171675.83f, 0.0f, {}},
+    {{}, 89.997f, 0.0f, 33200.156f, 0.0f, {}},
     // Behind the camera: the mirror image's position, angle 180 - alpha.
     {{}, 170.0f, 0.0f, 0.30540749f, 0.0f, 169.99998f},
     // The pan difference is folded across the seam: 20, not -340.

@@ -51,7 +51,18 @@ TEST_P(ToPixelX, EdgeCases)
         {"pan limited to 89", 0, 0, 1920, 1080, 60, 100, 0, {19200, 540}, 88.99, 89.0},
         {"behind, limited to 89", 0, 0, 1920, 1080, 60, 170, 0, {19200, 540}, 88.99, 89.0},
         {"limited left, rotation truncates", 0, 0, 1920, 1080, 60, -100, 0, {-19199, 540}, 88.99, 89.0},
+        {"just past the limit", 0, 0, 1920, 1080, 60, 89.25, 0, {19200, 540}, 5832653 / 65536.0, 5832653 / 65536.0},
+        {"just past the limit, left", 0, 0, 1920, 1080, 60, -89.25, 0, {-19199, 540}, 5832653 / 65536.0,
+         5832653 / 65536.0},
+        {"just inside the limit", 0, 0, 1920, 1080, 60, 88.75, 0, {19200, 540}, 5815292 / 65536.0, 5815292 / 65536.0},
         {"tilt 30 is not limited", 0, 0, 1920, 1080, 60, 100, 30, {10376, -4387}, 98.65, 98.67},
+        // Code 2 is equidistant only where the q16 angle rounds to within
+        // 1e-5 rad of 90 degrees; the next angle q16 reaches (r one raw unit
+        // below 1.0) is rectilinear, at the ten-size limit.
+        {"90 off axis in q16: equidistant", 0, 0, 1920, 1080, 60, 89.9, 30, {3453, -674}, 5898256 / 65536.0,
+         5898256 / 65536.0},
+        {"next angle below: rectilinear", 0, 0, 1920, 1080, 60, 89.8, 30, {19200, -10799}, 5877515 / 65536.0,
+         5877515 / 65536.0},
         {"rotation 90", 0, 90, 1920, 1080, 60, 0, 0, {540, 960}, 0, 0},
         {"rotation 90 inside", 0, 90, 1920, 1080, 60, 10, 5, {672, 1253}, 11.168, 11.171},
         {"rotation 180 inside", 0, 180, 1920, 1080, 60, 10, 5, {667, 672}, 11.168, 11.171},
@@ -158,17 +169,20 @@ TEST(ToPixelX, ModelsInsideThePicture)
 }
 
 // A field of view whose half in radians rounds to 0 (raw 1 to 56, either sign)
-// is a zero field of view; raw 57 is the narrowest real one. A rectilinear
-// fov of about 359.94 degrees has a tangent that rounds to 0 as well.
+// has no edge in q16 and gives the centre with angle 0; raw 57 is the
+// narrowest real one. A rectilinear fov of about 359.94 degrees has a tangent
+// that rounds to 0: no position, so the centre, but the true angle.
 TEST(ToPixelX, FieldsOfViewTooNarrowForQ16)
 {
     struct Case {
         q16 hfov, vfov;
         bool centre;
+        q16 angle;  // when centre
     } cases[] = {
-        {1, deg(40), true}, {56, deg(40), true}, {-56, deg(40), true}, {deg(60), 56, true},
-        {23589180, deg(40), true},  // 359.94 degrees
-        {57, deg(40), false}, {deg(60), 57, false},
+        {1, deg(40), true, 0}, {56, deg(40), true, 0}, {-56, deg(40), true, 0}, {deg(60), 56, true, 0},
+        {23589180, deg(40), true, 732011},  // 359.94 degrees
+        {23589121, deg(40), true, 732011},
+        {57, deg(40), false, 0}, {deg(60), 57, false, 0},
     };
     for (const Case &c : cases) {
         View v;
@@ -177,25 +191,41 @@ TEST(ToPixelX, FieldsOfViewTooNarrowForQ16)
         Projected p = project(v, deg(10), deg(5));
         if (c.centre) {
             EXPECT_EQ(p.pixel, (Pix{960, 540})) << c.hfov << ' ' << c.vfov;
-            EXPECT_EQ(p.angle, 0) << c.hfov << ' ' << c.vfov;
+            EXPECT_EQ(p.angle, c.angle) << c.hfov << ' ' << c.vfov;
         } else {
             EXPECT_NE(p.pixel, (Pix{960, 540})) << c.hfov << ' ' << c.vfov;
             EXPECT_GT(value(p.angle), 11.0) << c.hfov << ' ' << c.vfov;
         }
     }
+    // One raw unit narrower the tangent is a raw unit: a position far out,
+    // and the same angle.
+    View v;
+    vantro_set_horiz_fov_x(v.ctx, 23589120);
+    Projected p = project(v, deg(10), deg(5));
+    EXPECT_EQ(p.pixel, (Pix{-19199, 408}));
+    EXPECT_EQ(p.angle, 732011);
 }
 
-TEST(ToPixelX, ZeroSizedPictureGivesItsCentre)
+// A picture size of 0 or below is no reason to stop: the pixel scales by
+// it, and the rotation's trip through float turns the infinities and NaNs of
+// a zero size into ints by the saturating rule (NaN gives 0). The angle is
+// the direction's own. Only a derived vertical fov of 0 (height 0) is a view
+// without a field of view.
+TEST(ToPixelX, ZeroAndNegativePictureSizesAreProjected)
 {
     struct Case {
         int width, height;
         bool set_vfov;
         Pix pixel;
+        q16 angle;
     } cases[] = {
-        {0, 1080, true, {0, 540}},
-        {1920, 0, true, {960, 0}},
-        {1920, 0, false, {960, 0}},  // the derived vertical fov is 0 as well
-        {0, 0, true, {0, 0}},
+        {0, 1080, true, {0, 408}, 732011},
+        {1920, 0, true, {1253, 0}, 732011},
+        {0, 0, true, {0, 0}, 732011},
+        {-1920, 1080, true, {-1253, 408}, 732011},
+        {1920, -1080, true, {1253, -408}, 732011},
+        {0, 1080, false, {0, 540}, 732011},  // derived vertical fov 180 degrees
+        {1920, 0, false, {960, 0}, 0},       // the derived vertical fov is 0
     };
     for (const Case &c : cases) {
         vantro_context *ctx = vantro::context::create(false, vantro::context::Calibration::skip);
@@ -205,8 +235,44 @@ TEST(ToPixelX, ZeroSizedPictureGivesItsCentre)
         vantro_set_pic_dim(ctx, c.width, c.height);
         vantro_set_projection_type(ctx, 2);
         Pix p{-1, -1};
-        EXPECT_EQ(vantro_to_pixel_x2(ctx, &p.x, &p.y, deg(10), deg(5)), 0);
+        EXPECT_EQ(vantro_to_pixel_x2(ctx, &p.x, &p.y, deg(10), deg(5)), c.angle) << c.width << 'x' << c.height;
         EXPECT_EQ(p, c.pixel) << c.width << 'x' << c.height;
+        vantro::context::destroy(ctx);
+    }
+}
+
+// The degenerate views through every form of the forward projection.
+TEST(ToPixelX, DegenerateViewsInEveryForm)
+{
+    struct Case {
+        const char *what;
+        q16 cam_pan, cam_tilt, hfov, vfov;
+        int width, height, model;
+        q16 pan, tilt;
+        Pix pixel;
+        q16 angle;
+    } cases[] = {
+        {"zero height, negative hfov, orthographic", 7041176, -5242880, -82060, 7215514, 1920, 0, 0, -93749, -9309128,
+         {-19199, 0}, 3242884},
+        {"tangent of half the hfov rounds to 0", 0, 0, 23589121, deg(40), 1920, 1080, 2, deg(10), deg(5), {960, 540},
+         732011},
+    };
+    for (const Case &c : cases) {
+        vantro_context *ctx = vantro::context::create(false, vantro::context::Calibration::skip);
+        vantro_set_pantilt_x(ctx, c.cam_pan, c.cam_tilt);
+        vantro_set_horiz_fov_x(ctx, c.hfov);
+        vantro_set_vert_fov_x(ctx, c.vfov);
+        vantro_set_pic_dim(ctx, c.width, c.height);
+        vantro_set_projection_type(ctx, c.model);
+        vantro_set_dewarp_status(ctx, 1);  // not read by the forward projection
+        Pix a{-1, -1}, b{-1, -1}, batch{-1, -1};
+        q16 batch_angle = -1;
+        EXPECT_EQ(vantro_to_pixel_x2(ctx, &a.x, &a.y, c.pan, c.tilt), c.angle) << c.what;
+        EXPECT_EQ(vantro_to_pixel_x(ctx, &b.x, &b.y, c.pan, c.tilt), c.angle) << c.what;
+        vantro_to_pixel_x2_batch(ctx, &batch.x, &batch.y, &batch_angle, &c.pan, &c.tilt, 1);
+        EXPECT_EQ(batch_angle, c.angle) << c.what;
+        for (Pix p : {a, b, batch})
+            EXPECT_EQ(p, c.pixel) << c.what;
         vantro::context::destroy(ctx);
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "fixture.h"
 
@@ -121,6 +122,54 @@ TEST_P(ToPtzX, RelativeCases)
     }
 }
 
+// Cameras tilted over and directions past the zenith or nadir, bit for bit.
+// A tilt beyond 90 is folded back by 180; a camera tilted over by 170 sees
+// its top row past the vertical at 190, and one at -170 its bottom row at
+// -190, the two turns the correction adds or takes away. The quadrant rule
+// follows the sign of the q16 forward component, which beside the axis
+// (B near 0) can fall the other way than in float.
+TEST_P(ToPtzX, TiltedOverAndPastThePole)
+{
+    struct Case {
+        const char *what;
+        double cam_pan, cam_tilt;
+        int model;
+        int x, y;
+        Dir want;
+    } cases[] = {
+        {"past the zenith", 0, 80, 2, 960, 142, {0, 6227635}},
+        {"past the zenith, corner", 0, 80, 2, 1920, 0, {-4733464, 7867966}},
+        {"tilted over far", 0, 170, 2, 960, 540, {0, 11140958}},
+        {"tilted over, upside down", 0, 170, 2, 960, 669, {0, 10814032}},
+        {"tilted over, top row past the vertical", 0, 170, 2, 960, 0, {0, 12451944}},  // 190: +360
+        {"tilted over down, bottom row past the vertical", 0, -170, 2, 960, 1080, {0, -12451944}},  // -190: -360
+        {"tilted over down, bottom corner", 0, -170, 2, 0, 1080, {1890997, -12371976}},
+        {"tilted over up", 0, 100, 2, 960, 540, {0, 6552729}},
+        {"tilted over down", 0, -100, 2, 960, 540, {0, -6552729}},
+        {"tilted over 120, model 0", 100, 120, 0, 1248, 864, {4840779, 7202865}},
+        {"tilted over 120, model 1", 100, 120, 1, 1248, 864, {4776930, 7204715}},
+        {"tilted over 120, model 2", 100, 120, 2, 1248, 864, {4643501, 7211420}},
+        {"tilted over -150, model 0", -30, -150, 0, 288, 270, {-250335, -9339298}},
+        {"tilted over -150, model 1", -30, -150, 1, 288, 270, {-219892, -9349686}},
+        {"tilted over -150, model 2", -30, -150, 2, 288, 270, {-160816, -9374198}},
+        {"straight up", 0, 90, 2, 1440, 405, {-4749040, 7002193}},
+        {"straight down", 0, -90, 2, 1440, 405, {4754697, -4794683}},
+        {"tilted over 100, beside", 0, 100, 2, 1440, 802, {5891327, 4858169}},
+        {"below the zenith, beside", 0, 80, 2, 1440, 278, {-5891327, 6938311}},
+        {"tilted over up, rows towards the zenith", 0, 100, 1, 960, 810, {0, 5898240}},
+        {"tilted over down, rows towards the nadir", 0, -100, 1, 960, 270, {0, -5898240}},
+        {"past the nadir", 0, -80, 2, 960, 938, {0, -6227635}},
+    };
+    for (const Case &c : cases) {
+        View v(GetParam());
+        vantro_set_pantilt_x(v.ctx, deg(c.cam_pan), deg(c.cam_tilt));
+        vantro_set_projection_type(v.ctx, c.model);
+        Dir d = at(v, c.x, c.y);
+        EXPECT_EQ(d.pan, c.want.pan) << c.what;
+        EXPECT_EQ(d.tilt, c.want.tilt) << c.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, ToPtzX, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "float_mode" : "q16_mode"; });
 
@@ -149,28 +198,79 @@ TEST(ToPtzX, ElevationSineLimitedToOne)
     EXPECT_EQ(d.tilt, deg(90));
 }
 
-// A field of view whose half in radians rounds to 0 (raw 1 to 56) counts as
-// zero, so every pixel gives the camera's direction exactly.
+// A field of view whose half in radians rounds to 0 (raw 1 to 56) is still a
+// field of view: its normaliser is 0, so its axis of the picture collapses
+// onto the centre line while the other axis maps as usual. Pixel (0, 0) is
+// then the top edge above the camera, or the left edge on its row.
 TEST(ToPtzX, FieldsOfViewTooNarrowForQ16)
 {
     struct Case {
         q16 hfov, vfov;
-        bool camera;
-    } cases[] = {{56, deg(40), true}, {-56, deg(40), true}, {deg(60), 1, true}, {57, 57, false}};
+        q16 pan, tilt;
+    } cases[] = {
+        {56, deg(40), deg(10), 2621909},      // 40.007: the top edge, 20 degrees up
+        {-56, deg(40), deg(10), 2621909},
+        {deg(60), 1, -1413778, 1129287},      // -21.57, 17.23: the left edge
+        {1, 1, deg(10), 1310986},             // the axis, with q16's 20.004
+        {57, 57, 655299, 1311047},
+    };
     for (const Case &c : cases) {
         View v;
         vantro_set_pantilt_x(v.ctx, deg(10), deg(20));
         vantro_set_horiz_fov_x(v.ctx, c.hfov);
         vantro_set_vert_fov_x(v.ctx, c.vfov);
         Dir d = at(v, 0, 0);
-        if (c.camera) {
-            EXPECT_EQ(d.pan, deg(10)) << c.hfov << ' ' << c.vfov;
-            EXPECT_EQ(d.tilt, deg(20)) << c.hfov << ' ' << c.vfov;
-        } else {
-            EXPECT_NE(d.pan, deg(10));
-            EXPECT_NEAR(value(d.pan), 10, 0.01);
-            EXPECT_NEAR(value(d.tilt), 20, 0.01);
+        EXPECT_EQ(d.pan, c.pan) << c.hfov << ' ' << c.vfov;
+        EXPECT_EQ(d.tilt, c.tilt) << c.hfov << ' ' << c.vfov;
+    }
+}
+
+// Narrow fields of view on odd cameras, through every form that runs the
+// inverse: absolute, relative, and both batches.
+TEST(ToPtzX, NarrowFieldOfViewInEveryForm)
+{
+    struct Case {
+        const char *what;
+        bool float_mode;
+        float pan_f, tilt_f;  // through the float setter
+        q16 pan, tilt;        // through the q16 setter when pan_f is NaN
+        q16 hfov;
+        float vfov_f;
+        int width, height, rot;
+        int x, y;
+        Dir want, want_rel;
+    } cases[] = {
+        {"hfov raw 1, tilted down", true, 1.56811523f, -85.4405518f, 0, 0, 1, 306.282501f, 1920, 480, 360, 136, 371,
+         {102768, -4588577}, {0, 1010855}},
+        {"hfov raw 56, tilted over, derived pan past 180", false, NAN, 0, 18507566, 11796480, 56, -0.326461792f, 1920,
+         1080, 0, 583, 385, {-5085394, 11793386}, {-23592960, -3094}},
+    };
+    for (const Case &c : cases) {
+        vantro_context *ctx = vantro::context::create(c.float_mode, vantro::context::Calibration::skip);
+        if (std::isnan(c.pan_f))
+            vantro_set_pantilt_x(ctx, c.pan, c.tilt);
+        else
+            vantro_set_pantilt_f(ctx, c.pan_f, c.tilt_f);
+        vantro_set_horiz_fov_x(ctx, c.hfov);
+        vantro_set_vert_fov_f(ctx, c.vfov_f);
+        vantro_set_pic_dim(ctx, c.width, c.height);
+        vantro_set_pic_rot(ctx, c.rot);
+        vantro_set_projection_type(ctx, 2);
+
+        Dir d{INT_MIN, INT_MIN}, r{INT_MIN, INT_MIN}, bd{INT_MIN, INT_MIN}, br{INT_MIN, INT_MIN};
+        vantro_to_ptz_x(ctx, &d.pan, &d.tilt, c.x, c.y);
+        vantro_to_ptz_x_rel(ctx, &r.pan, &r.tilt, c.x, c.y);
+        vantro_to_ptz_x_batch(ctx, &bd.pan, &bd.tilt, &c.x, &c.y, 1);
+        vantro_to_ptz_x_rel_batch(ctx, &br.pan, &br.tilt, &c.x, &c.y, 1);
+        for (Dir got : {d, bd}) {
+            EXPECT_EQ(got.pan, c.want.pan) << c.what;
+            EXPECT_EQ(got.tilt, c.want.tilt) << c.what;
         }
+        for (Dir got : {r, br}) {
+            EXPECT_EQ(got.pan, c.want_rel.pan) << c.what;
+            EXPECT_EQ(got.tilt, c.want_rel.tilt) << c.what;
+        }
+        vantro::context::destroy(ctx);
     }
 }
 

@@ -161,6 +161,33 @@ TEST_F(RemotePointing, TiltBelowTheNadirIsTurnedOver)
     }
 }
 
+// A field of view whose half in radians rounds to 0 in q16 is still one: its
+// axis collapses onto the centre line and the other axis maps as usual. That
+// holds for an ordinary lens that narrow (here also turned over the nadir)
+// and for the window of a wide lens whose vertical fov shrinks to a few raw
+// units (raw 10800 over 1080 rows is raw 10 per row; the window has 2 or 3).
+TEST_F(RemotePointing, FieldsOfViewTooNarrowForQ16StillMap)
+{
+    struct Case {
+        const char *what;
+        q16 hfov, vfov;
+        float tilt;
+        int x, y;
+        Direction want;
+    } cases[] = {
+        {"ordinary lens, hfov raw 56", 56, deg(40), -10.0f, 700, 100, {deg(20), 427259}},
+        {"ordinary lens, below the nadir", 56, deg(40), -85.0f, 700, 1080, {deg(-160), -4914112}},
+        {"window vfov raw 23, right", deg(110), 10800, -10.0f, 1440, 541, {3137039, -580771}},
+        {"window vfov raw 40, centre row", deg(110), 10800, -10.0f, 1700, 540, {4118504, -482901}},
+        {"window vfov raw 27, left", deg(110), 10800, -10.0f, 200, 541, {-1572237, -473948}},
+    };
+    for (const Case &k : cases) {
+        Context c = picture(k.hfov, k.vfov);
+        vantro_set_pantilt_f(c.get(), center_pan, k.tilt);
+        EXPECT_EQ(remote_ptz(c.get(), k.x, k.y), k.want) << k.what;
+    }
+}
+
 TEST_F(RemotePointing, CallersContextIsNotChanged)
 {
     Context c = picture(deg(110), deg(62), 90);
