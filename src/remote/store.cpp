@@ -10,8 +10,8 @@
 
 #include "context/directory_lock.h"
 #include "context/paths.h"
+#include "files/scan.h"
 #include "outside/kvini.h"
-#include "remote/scan.h"
 
 namespace vantro::remote {
 
@@ -49,13 +49,13 @@ int load_channel_group(int channel, float *center_pan, float *center_tilt, int *
         if (std::strcmp(e->group, name) != 0 || e->value == nullptr)
             continue;
         if (std::strcmp(e->key, "center_pan") == 0)
-            have_pan = scan_float(e->value, center_pan) || have_pan;
+            have_pan = files::scan_float(e->value, center_pan) || have_pan;
         else if (std::strcmp(e->key, "center_tilt") == 0)
-            have_tilt = scan_float(e->value, center_tilt) || have_tilt;
+            have_tilt = files::scan_float(e->value, center_tilt) || have_tilt;
         else if (std::strcmp(e->key, "calibration_status") == 0)
-            have_status = scan_int(e->value, calibration_status) || have_status;
+            have_status = files::scan_int(e->value, calibration_status) || have_status;
         else if (std::strcmp(e->key, "auto_calibrated") == 0)
-            have_auto = scan_int(e->value, auto_calibrated) || have_auto;
+            have_auto = files::scan_int(e->value, auto_calibrated) || have_auto;
         if (have_pan && have_tilt && have_status && have_auto) {
             kvini_closecfg();
             return 1;
@@ -98,7 +98,7 @@ bool is_channel_header(const char *chunk, int channel)
     if (std::strncmp(chunk, prefix, sizeof prefix - 1) != 0)
         return false;
     int n;
-    return scan_int(chunk + sizeof prefix - 1, &n) && n == channel;
+    return files::scan_int(chunk + sizeof prefix - 1, &n) && n == channel;
 }
 
 class Writer {

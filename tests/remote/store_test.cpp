@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "remote/scan.h"
 #include "remote/store.h"
 #include "support/test_support.h"
 #include "vantro.h"
@@ -229,27 +227,6 @@ TEST_F(RemoteStore, ChannelNumbersAtTheLimitsOfTheName)
     // Saved, but never found again.
     ASSERT_EQ(vantro_set_remote_center(1000000, 1.5f, 2.5f, 3, 4), 0);
     EXPECT_EQ(vantro_get_remote_calibrated(1000000), nullptr);
-}
-
-TEST(RemoteScan, IntConversionIsScanfsOnTheCamera)
-{
-    struct Case {
-        const char *text;
-        bool ok;
-        int value;
-    } cases[] = {
-        {"7", true, 7},           {"  +7 and more", true, 7}, {"-0", true, 0},
-        {"\t\n-12x", true, -12},  {"2147483647", true, INT_MAX}, {"2147483648", true, INT_MAX},
-        {"99999999999999999999", true, INT_MAX}, {"-2147483648", true, INT_MIN},
-        {"-2147483649", true, INT_MIN}, {"4294967298", true, INT_MAX},
-        {"", false, 0},           {"-", false, 0},            {"+ 1", false, 0},
-        {"x1", false, 0},         {"0x10", true, 0},
-    };
-    for (const Case &c : cases) {
-        int v = 12345;
-        EXPECT_EQ(remote::scan_int(c.text, &v), c.ok) << c.text;
-        EXPECT_EQ(v, c.ok ? c.value : 12345) << c.text;
-    }
 }
 
 TEST_F(RemoteStore, LensFieldOfViewInBothModes)
