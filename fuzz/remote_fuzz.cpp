@@ -3,8 +3,10 @@
 // its old lines replaced by the four value lines (or the section appended),
 // and every other line byte for byte where it was. The model below follows
 // the rewrite's own rules (lines as 100-byte reads, headers by "[channel_%d]"),
-// independently of the library's code. Reading the channel back must give
-// the new values whenever no other header could shadow the section.
+// independently of the library's rewrite; only the "%d" conversion is the
+// library's, the one rule every target reads numbers with. Reading the
+// channel back must give the new values whenever no other header could
+// shadow the section.
 // fuzz: filesystem
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,6 +16,7 @@
 
 #include "context/context.h"
 #include "context/paths.h"
+#include "files/scan.h"
 #include "fuzz_support.h"
 #include "remote/store.h"
 #include "vantro.h"
@@ -37,6 +40,7 @@ std::string expected_rewrite(const std::string &old, bool had_file, int channel,
     std::string out;
     bool written = false, skipping = false;
     size_t at = 0;
+    static const std::string prefix = "[channel_";
     while (at < old.size()) {
         size_t end = at;
         while (end < old.size() && end - at < 99 && old[end] != '\n')
@@ -47,7 +51,8 @@ std::string expected_rewrite(const std::string &old, bool had_file, int channel,
         at = end;
         bool is_header = chunk.size() >= 2 && chunk[0] == '[' && chunk.compare(chunk.size() - 2, 2, "]\n") == 0;
         int n;
-        if (is_header && std::sscanf(chunk.c_str(), "[channel_%d]\n", &n) == 1 && n == channel) {
+        if (is_header && chunk.compare(0, prefix.size(), prefix) == 0 &&
+            vantro::files::scan_int(chunk.c_str() + prefix.size(), &n) && n == channel) {
             out += chunk + values;
             written = skipping = true;
         } else if (is_header) {
