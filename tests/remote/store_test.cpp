@@ -105,8 +105,8 @@ TEST_F(RemoteStore, RewriteKeepsEveryOtherLine)
          "# top\n" + long_line + "[o]\n" + long_line + "[channel_2]\n" + v},
         {"a long line in the section dropped whole", "[channel_2]\n" + long_line + "[o]\nb\n",
          "[channel_2]\n" + v + "[o]\nb\n"},
-        {"a header longer than the buffer is no header", "[channel_2]\n" + long_header + "b\n",
-         "[channel_2]\n" + v},
+        {"a long header ends the section", "[channel_2]\n" + long_header + "b\n",
+         "[channel_2]\n" + v + long_header + "b\n"},
         {"a last line without its line end gets one before the append", "[o]\nlast",
          "[o]\nlast\n[channel_2]\n" + v},
         {"no append: the last line stays as it was", "[channel_2]\nold\n[o]\nlast",
@@ -122,6 +122,67 @@ TEST_F(RemoteStore, RewriteKeepsEveryOtherLine)
         EXPECT_EQ(lines_of(test::read_file(config)), lines_of(c.after)) << c.what;
         EXPECT_EQ(test::read_file(config), c.after) << c.what;
     }
+}
+
+// Whether a line is a header is decided on the whole line, however many
+// pieces it is read in: a header of any length ends the section before it,
+// and a piece inside a longer line is no header, whatever it looks like.
+TEST_F(RemoteStore, HeadersAreWholeLinesOfAnyLength)
+{
+    const std::string v = channel2_values;
+    struct Case {
+        std::string what;
+        std::string before;
+        std::string after;
+    };
+    std::vector<Case> cases;
+    for (std::size_t length : {98, 99, 100, 150}) {
+        const std::string header = "[" + std::string(length - 2, 'h') + "]\n";
+        const std::string n = std::to_string(length) + " characters";
+        cases.push_back({"header of " + n + " after the section", "[channel_2]\nold\n" + header + "foo = bar\n",
+                         "[channel_2]\n" + v + header + "foo = bar\n"});
+        cases.push_back({"header of " + n + " before the section",
+                         header + "foo = bar\n[channel_2]\nold\n[o]\nkeep\n",
+                         header + "foo = bar\n[channel_2]\n" + v + "[o]\nkeep\n"});
+    }
+    const std::string own_long = "[channel_2" + std::string(140, 'x') + "]\n";
+    const std::string zeros_long = "[channel_" + std::string(120, '0') + "2]\n";
+    const std::string spaces_long = "[channel_" + std::string(120, ' ') + "2]\n";
+    // 99 characters fill the first piece; the second starts the header text.
+    const std::string second_piece = std::string(99, 'x') + "[channel_2]\n";
+    const std::string second_piece_other = std::string(99, 'x') + "[o]\n";
+    const std::string open_long = "[" + std::string(150, 'x') + "\n";
+    cases.push_back({"a long header of this channel", "[o]\n" + own_long + "old\n" + std::string(150, 'y') + "\n[p]\n",
+                     "[o]\n" + own_long + v + "[p]\n"});
+    cases.push_back({"the whole line's number counts, past its first piece", zeros_long + "old\n[p]\n",
+                     zeros_long + v + "[p]\n"});
+    cases.push_back({"blanks before the number, past its first piece", spaces_long + "old\n[p]\n",
+                     spaces_long + v + "[p]\n"});
+    cases.push_back({"a later piece of a line is no header of this channel", "[o]\n" + second_piece + "keep\n",
+                     "[o]\n" + second_piece + "keep\n[channel_2]\n" + v});
+    cases.push_back({"nor of another, inside the section", "[channel_2]\n" + second_piece_other + "old\n[p]\n",
+                     "[channel_2]\n" + v + "[p]\n"});
+    cases.push_back({"a long line inside the section that repeats its header",
+                     "[channel_2]\n" + second_piece + "old\n[p]\n", "[channel_2]\n" + v + "[p]\n"});
+    cases.push_back({"a long line opening a bracket is no header", "[channel_2]\n" + open_long + "old\n[p]\n",
+                     "[channel_2]\n" + v + "[p]\n"});
+    for (const Case &c : cases) {
+        test::write_file(config, c.before);
+        ASSERT_EQ(save2(), 0) << c.what;
+        EXPECT_EQ(test::read_file(config), c.after) << c.what;
+    }
+}
+
+// Another component's section after this channel's, headed by a long line,
+// survives a save with every line of it.
+TEST_F(RemoteStore, LongHeaderAfterTheChannelKeepsItsSection)
+{
+    const std::string others = "[" + std::string(119, 'x') + "]\nfoo = bar\n[lens_fov]\nvfov = 50\n";
+    test::write_file(config, "[channel_1]\ncenter_pan = 1.000000\ncenter_tilt = 2.000000\ncalibration_status = 3\n"
+                             "auto_calibrated = 4\n" + others);
+    ASSERT_EQ(vantro_set_remote_center(1, 5.0f, 6.0f, 7, 8), 0);
+    EXPECT_EQ(test::read_file(config), "[channel_1]\ncenter_pan = 5.000000\ncenter_tilt = 6.000000\n"
+                                       "calibration_status = 7\nauto_calibrated = 8\n" + others);
 }
 
 TEST_F(RemoteStore, WriterPrintsSixDecimalsAndNegativeChannels)
