@@ -232,6 +232,11 @@ TEST_F(RemoteStore, IncompleteOrMissingChannelLeavesTheContext)
                           "calibration_status = 1\nauto_calibrated = 1\n", 1000000},
         {"name too long, negative", "[channel_-100000]\ncenter_pan = 1\ncenter_tilt = 2\n"
                                     "calibration_status = 1\nauto_calibrated = 1\n", -100000},
+        // The name cut to its 14 characters would be this section's.
+        {"name too long, beside the name cut short", "[channel_100000]\ncenter_pan = 1\ncenter_tilt = 2\n"
+                                                     "calibration_status = 1\nauto_calibrated = 1\n", 1000000},
+        {"name too long, negative, beside the name cut short", "[channel_-10000]\ncenter_pan = 1\ncenter_tilt = 2\n"
+                                                               "calibration_status = 1\nauto_calibrated = 1\n", -100000},
     };
     for (const Case &k : cases) {
         test::remove_file(config);
