@@ -2,9 +2,12 @@
 // exactly the old one with this channel's section rewritten: its header kept,
 // its old lines replaced by the four value lines (or the section appended),
 // and every other line byte for byte where it was. The model below follows
-// the rewrite's own rules (lines as 100-byte reads, headers by "[channel_%d]"),
-// independently of the library's code. Reading the channel back must give
-// the new values whenever no other header could shadow the section.
+// the rewrite's rules on whole lines (a header starts with '[' and ends with
+// ']' before its newline, whatever its length; this channel's header is one
+// "[channel_%d]" reads as the channel), independently of the library's
+// rewrite; only the "%d" conversion is the library's, the one rule every
+// target reads numbers with. Reading the channel back must give the new
+// values whenever no other header could shadow the section.
 // fuzz: filesystem
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,6 +17,7 @@
 
 #include "context/context.h"
 #include "context/paths.h"
+#include "files/scan.h"
 #include "fuzz_support.h"
 #include "remote/store.h"
 #include "vantro.h"
@@ -37,24 +41,24 @@ std::string expected_rewrite(const std::string &old, bool had_file, int channel,
     std::string out;
     bool written = false, skipping = false;
     size_t at = 0;
+    static const std::string prefix = "[channel_";
     while (at < old.size()) {
-        size_t end = at;
-        while (end < old.size() && end - at < 99 && old[end] != '\n')
-            ++end;
-        if (end < old.size() && end - at < 99 && old[end] == '\n')
-            ++end;
-        std::string chunk = old.substr(at, end - at);
+        const size_t newline = old.find('\n', at);
+        const size_t end = newline == std::string::npos ? old.size() : newline + 1;
+        const std::string line = old.substr(at, end - at);
         at = end;
-        bool is_header = chunk.size() >= 2 && chunk[0] == '[' && chunk.compare(chunk.size() - 2, 2, "]\n") == 0;
+        const bool is_header =
+            line.size() >= 2 && line[0] == '[' && line.compare(line.size() - 2, 2, "]\n") == 0;
         int n;
-        if (is_header && std::sscanf(chunk.c_str(), "[channel_%d]\n", &n) == 1 && n == channel) {
-            out += chunk + values;
+        if (is_header && line.compare(0, prefix.size(), prefix) == 0 &&
+            vantro::files::scan_int(line.c_str() + prefix.size(), &n) && n == channel) {
+            out += line + values;
             written = skipping = true;
         } else if (is_header) {
-            out += chunk;
+            out += line;
             skipping = false;
         } else if (!skipping) {
-            out += chunk;
+            out += line;
         }
     }
     if (!written) {

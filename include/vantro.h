@@ -348,7 +348,11 @@ VANTRO_API void vantro_compensate_misalignment_offset_f(vantro_context *ctx, flo
  * ------------------------------------------------------------------------ */
 
 /* Rewrite one channel's section of /etc/vantro/remoteptz.conf, keeping every
- * other line, or append the section. Returns 0 when the new file is
+ * other line, or append the section. A header is a whole line that starts
+ * with '[' and ends with ']', of any length; the channel's sections are those
+ * whose header "[channel_%d]" reads as the channel (numbers beyond int
+ * saturate), and each keeps its header while its lines up to the next header
+ * are replaced by the four values. Returns 0 when the new file is
  * committed, -1 on failure. Saves from threads and processes are serialised
  * by an exclusive flock on the directory /etc/vantro. Nothing in the file is
  * lost: an existing file that cannot be read, or a failure to write, flush,

@@ -4,12 +4,12 @@
 #include <syslog.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "context/context.h"
 #include "context/paths.h"
+#include "files/scan.h"
 #include "outside/kvini.h"
 
 namespace vantro::misalignment {
@@ -34,11 +34,11 @@ struct OptItem {
     int tilt;
 };
 
-bool read_mech(const char *text, MechOffset &m) { return std::sscanf(text, "%d,%d", &m.pan, &m.tilt) == 2; }
+bool read_mech(const char *text, MechOffset &m) { return files::scan_int_pair(text, &m.pan, &m.tilt) == 2; }
 
 bool read_opt_item(const char *item, OptItem &o)
 {
-    return std::sscanf(item, "%f,%d,%d", &o.zoom, &o.pan, &o.tilt) == 3;
+    return files::scan_float_int_pair(item, &o.zoom, &o.pan, &o.tilt) == 3;
 }
 
 // Calls visit on each ";"-separated item of text, the last one included (so
@@ -116,7 +116,7 @@ struct Found {
 void read_steps(const char *value, int &steps, bool &all_valid)
 {
     int v;
-    if (std::sscanf(value, "%d", &v) == 1)
+    if (files::scan_int(value, &v))
         steps = v;
     else
         all_valid = false;

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 
+#include "files/scan.h"
 #include "outside/kvini.h"
 
 namespace vantro::ovra {
@@ -58,30 +58,15 @@ bool same(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 bool has_value(const kvini_entry &e) { return e.value != nullptr && e.value[0] != '\0'; }
 
 // A value that does not convert leaves the field as it was.
-bool read_float(const char *value, float *field)
-{
-    float v;
-    if (std::sscanf(value, "%f", &v) != 1)
-        return false;
-    *field = v;
-    return true;
-}
+bool read_float(const char *value, float *field) { return files::scan_float(value, field); }
 
-// What "%d" accepts (blanks, a sign, decimal digits, anything after them
-// ignored), 0 when it accepts nothing. Numbers beyond the int range give the
-// nearest limit, as the camera's 32-bit C library does; a 64-bit one would
-// wrap them instead and could turn a huge type into a valid 1 or 2.
+// "%d", 0 when it converts nothing. A number beyond the int range gives the
+// nearest limit, so a huge type can never read as a valid 1 or 2.
 int read_type(const char *value)
 {
-    char *end = nullptr;
-    long long v = std::strtoll(value, &end, 10);
-    if (end == value)
-        return 0;
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
+    int type = 0;
+    files::scan_int(value, &type);
+    return type;
 }
 
 template <class Table>

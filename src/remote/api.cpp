@@ -8,7 +8,7 @@
 #include "context/context.h"
 #include "context/paths.h"
 #include "outside/kvini.h"
-#include "remote/scan.h"
+#include "files/scan.h"
 #include "remote/store.h"
 #include "remote/window.h"
 #include "vantro.h"
@@ -74,7 +74,7 @@ VANTRO_API int vantro_get_remote_fov(vantro_context *ctx) noexcept
     float vfov = 0.0f;
     while (const kvini_entry *e = kvini_getcfg()) {
         if (std::strcmp(e->group, "lens_fov") == 0 && std::strcmp(e->key, "vfov") == 0 && e->value != nullptr)
-            found = scan_float(e->value, &vfov) || found;
+            found = files::scan_float(e->value, &vfov) || found;
     }
     kvini_closecfg();
     if (!found)

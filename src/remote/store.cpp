@@ -10,8 +10,8 @@
 
 #include "context/directory_lock.h"
 #include "context/paths.h"
+#include "files/scan.h"
 #include "outside/kvini.h"
-#include "remote/scan.h"
 
 namespace vantro::remote {
 
@@ -19,8 +19,9 @@ namespace {
 
 // "channel_" and at most six characters of the number, with its NUL.
 constexpr std::size_t section_name_size = 15;
-// The rewrite handles a line in chunks of at most 99 characters.
-constexpr std::size_t line_buffer_size = 100;
+// The rewrite reads a line in pieces of at most this many bytes, so that a
+// line of any length needs no more memory than that.
+constexpr std::size_t chunk_size = 100;
 
 }  // namespace
 
@@ -49,13 +50,13 @@ int load_channel_group(int channel, float *center_pan, float *center_tilt, int *
         if (std::strcmp(e->group, name) != 0 || e->value == nullptr)
             continue;
         if (std::strcmp(e->key, "center_pan") == 0)
-            have_pan = scan_float(e->value, center_pan) || have_pan;
+            have_pan = files::scan_float(e->value, center_pan) || have_pan;
         else if (std::strcmp(e->key, "center_tilt") == 0)
-            have_tilt = scan_float(e->value, center_tilt) || have_tilt;
+            have_tilt = files::scan_float(e->value, center_tilt) || have_tilt;
         else if (std::strcmp(e->key, "calibration_status") == 0)
-            have_status = scan_int(e->value, calibration_status) || have_status;
+            have_status = files::scan_int(e->value, calibration_status) || have_status;
         else if (std::strcmp(e->key, "auto_calibrated") == 0)
-            have_auto = scan_int(e->value, auto_calibrated) || have_auto;
+            have_auto = files::scan_int(e->value, auto_calibrated) || have_auto;
         if (have_pan && have_tilt && have_status && have_auto) {
             kvini_closecfg();
             return 1;
@@ -67,39 +68,49 @@ int load_channel_group(int channel, float *center_pan, float *center_tilt, int *
 
 namespace {
 
-// The chunks fgets would give with a 100-byte buffer, with their length kept,
-// so that a NUL byte inside a line of someone else's is copied like any other
-// byte instead of cutting the rest of the chunk off.
-std::size_t read_chunk(FILE *in, char (&chunk)[line_buffer_size])
-{
-    std::size_t n = 0;
-    while (n < line_buffer_size - 1) {
-        int c = std::getc(in);
-        if (c == EOF)
-            break;
-        chunk[n++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
+// What the rewrite needs to know of a line, gathered from its bytes as they
+// go by, so that a line of any length is judged whole. A header starts with
+// '[' and has ']' right before its newline; this channel's header is one that
+// scanf's "[channel_%d]\n" reads as the channel ([channel_02] and
+// [channel_2x] are channel 2, [ channel_2] is no channel).
+class LineKind {
+  public:
+    explicit LineKind(int channel) : channel_(channel) {}
+
+    // Takes the line's bytes in order, its newline last.
+    void take(char c)
+    {
+        if (c == '\n') {
+            newline_ = true;
+            return;
+        }
+        if (length_ == 0)
+            first_ = c;
+        last_ = c;
+        if (length_ < sizeof channel_prefix - 1)
+            prefix_ = prefix_ && c == channel_prefix[length_];
+        else if (prefix_)
+            number_.take(c);
+        ++length_;
     }
-    chunk[n] = '\0';
-    return n;
-}
 
-bool is_header(const char *chunk, std::size_t n)
-{
-    return n >= 2 && chunk[0] == '[' && chunk[n - 2] == ']' && chunk[n - 1] == '\n';
-}
+    bool ends_with_newline() const { return newline_; }
+    bool header() const { return newline_ && first_ == '[' && last_ == ']'; }
+    bool this_channel() const
+    {
+        return header() && prefix_ && number_.converted() && number_.value() == channel_;
+    }
 
-// scanf's "[channel_%d]\n": only the number has to convert, so [channel_02]
-// and [channel_2x] are channel 2 as well.
-bool is_channel_header(const char *chunk, int channel)
-{
-    static constexpr char prefix[] = "[channel_";
-    if (std::strncmp(chunk, prefix, sizeof prefix - 1) != 0)
-        return false;
-    int n;
-    return scan_int(chunk + sizeof prefix - 1, &n) && n == channel;
-}
+  private:
+    static constexpr char channel_prefix[] = "[channel_";
+    int channel_;
+    std::size_t length_ = 0;
+    char first_ = '\0';
+    char last_ = '\0';
+    bool newline_ = false;
+    bool prefix_ = true;
+    files::IntScan number_;
+};
 
 class Writer {
   public:
@@ -138,6 +149,7 @@ class Writer {
         values(v);
     }
 
+    void fail() { ok_ = false; }
     bool ok() const { return ok_; }
 
   private:
@@ -146,28 +158,72 @@ class Writer {
     bool ok_ = true;
 };
 
+// Reads the line at in's position, through its newline or to the end of the
+// file, in pieces of chunk_size bytes (a NUL byte is copied like any other),
+// showing every byte to kind and copying the line to out unless out is null.
+// Returns the number of bytes read, 0 at the end of the file.
+std::size_t pass_line(FILE *in, Writer *out, LineKind &kind)
+{
+    std::size_t total = 0;
+    for (;;) {
+        char chunk[chunk_size];
+        std::size_t n = 0;
+        bool line_done = false;
+        while (n < chunk_size && !line_done) {
+            const int c = std::getc(in);
+            if (c == EOF) {
+                line_done = true;
+                break;
+            }
+            chunk[n++] = static_cast<char>(c);
+            kind.take(static_cast<char>(c));
+            line_done = c == '\n';
+        }
+        if (out != nullptr && n > 0)
+            out->raw(chunk, n);
+        total += n;
+        if (line_done)
+            return total;
+    }
+}
+
 // Copies the old file into the new one with this channel's value lines
 // replaced (after every header of the channel) or, when it has no section,
-// appended. A failed write is left in the writer.
+// appended. A failed write or seek is left in the writer.
 void rewrite(FILE *old_file, Writer &out, int channel, const ChannelValues &values)
 {
-    char chunk[line_buffer_size];
     bool written = false;
     bool skipping = false;
     bool ends_with_newline = true;  // an empty file needs no line end added
-    while (std::size_t n = read_chunk(old_file, chunk)) {
-        ends_with_newline = chunk[n - 1] == '\n';
-        if (is_header(chunk, n)) {
-            out.raw(chunk, n);
-            if (is_channel_header(chunk, channel)) {
-                out.values(values);
-                written = true;
-                skipping = true;
-            } else {
-                skipping = false;
+    for (;;) {
+        // While skipping, only the line's end tells whether it is a header
+        // to keep or a line to drop; a header is then read again from its
+        // start, which keeps a line of any length out of memory.
+        const off_t start = skipping ? ::ftello(old_file) : 0;
+        if (start < 0) {
+            out.fail();
+            return;
+        }
+        LineKind kind(channel);
+        if (pass_line(old_file, skipping ? nullptr : &out, kind) == 0)
+            break;
+        ends_with_newline = kind.ends_with_newline();
+        if (!kind.header())
+            continue;
+        if (skipping) {
+            if (::fseeko(old_file, start, SEEK_SET) != 0) {
+                out.fail();
+                return;
             }
-        } else if (!skipping) {
-            out.raw(chunk, n);
+            LineKind again(channel);
+            pass_line(old_file, &out, again);
+        }
+        if (kind.this_channel()) {
+            out.values(values);
+            written = true;
+            skipping = true;
+        } else {
+            skipping = false;
         }
     }
     if (!written) {
@@ -178,7 +234,6 @@ void rewrite(FILE *old_file, Writer &out, int channel, const ChannelValues &valu
         out.section(channel, values);
     }
 }
-
 
 }  // namespace
 

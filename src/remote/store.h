@@ -47,6 +47,10 @@ extern const FileOps system_file_ops;
 // Rewrites channel N's section of the configuration file, or appends it, and
 // commits the result by rename. Returns 0 when committed, -1 otherwise.
 //
+// Lines are judged whole, as the configuration reader sees them: a header is
+// a line that starts with '[' and ends with ']', whatever its length, and the
+// section it opens runs to the next header.
+//
 // Saves are serialised by an exclusive advisory lock on the configuration
 // directory, held from before the temporary file is opened until the rename
 // is on disk: the temporary file's name is fixed, so two unserialised saves

@@ -158,6 +158,11 @@ TEST_F(MisalignmentTest, FileCases)
         "[calibration]\nptzcal_mech_offset = 2,2\nPTZCAL_MECH = 2,2\nCOMMENT = hello\nPTZCAL_OPT_OFFSET = 1,4,-2\n"
         "[motors]\nPAN_ROTATION_STEPS = 720\nTILT_ROTATION_STEPS = 360\n";
     const std::string negative_steps = "PTZCAL_OPT_OFFSET=1,4,-2\nPAN_ROTATION_STEPS=-720\nTILT_ROTATION_STEPS=1x\n";
+    // Read as the camera reads them, whatever the target: a 64-bit C library
+    // would keep the low 32 bits (the pan steps would read as 2).
+    const std::string beyond_int =
+        "PTZCAL_MECH_OFFSET = 4294967298,-4294967298\nPTZCAL_OPT_OFFSET = 1,4294967299,-1\n"
+        "PAN_ROTATION_STEPS = 4294967298\nTILT_ROTATION_STEPS = -4294967298\n";
 
     const FileCase cases[] = {
         {"only the mechanical offset", mech_only.c_str(), 1, "10,20", "1,0,0;100,0,0", 720, 360,
@@ -186,6 +191,8 @@ TEST_F(MisalignmentTest, FileCases)
         {"groups and other keys are not looked at", other_keys.c_str(), 1, "0,0", "1,4,-2", 720, 360,
          {{1, -4, 2}}, 0},
         {"step counts as read", negative_steps.c_str(), 1, "0,0", "1,4,-2", 4294966576u, 1, {{1, -4, 2}}, 0},
+        {"numbers beyond int saturate", beyond_int.c_str(), 1, "4294967298,-4294967298", "1,4294967299,-1",
+         2147483647u, 2147483648u, {{1, 1073741823 - 2147483647, -1073741824 + 1}}, 0},
     };
     for (const FileCase &fc : cases) {
         for (bool float_mode : {false, true}) {

@@ -83,6 +83,27 @@ TEST_F(OffsetTest, ExampleTable)
     }
 }
 
+// Step counts whose 360 / N has no exact float: the product with 360 is
+// rounded before the division, never 360 / N first (that rounds twice and
+// moves each float below by one unit in the last place, and three of the
+// four raw values by one).
+TEST_F(OffsetTest, StepsBecomeDegreesThroughTheProductFirst)
+{
+    const Lookup cases[] = {
+        {1, 0, 32.0132828f, -29.9300003f, 2098023, -1961493},
+        {10, 0, -10.5433598f, 8.18000031f, -690970, 536085},
+        {40, 0, -10.5433598f, 8.18000031f, -690970, 536085},
+    };
+    for (bool float_mode : {false, true}) {
+        SCOPED_TRACE(mode_name(float_mode));
+        Context c = with_texts(float_mode, "1,-9106,2993;10,2999,-818", "0,0");
+        c->pan_rotation_steps = 102400;
+        c->tilt_rotation_steps = 36000;
+        for (const Lookup &k : cases)
+            check(c.get(), k);
+    }
+}
+
 // One raw step into the fade from the zero range, the weight rounds to 0.
 TEST_F(OffsetTest, FixedPointFadeStartsAtZero)
 {

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "remote/scan.h"
 #include "remote/store.h"
 #include "support/test_support.h"
 #include "vantro.h"
@@ -107,8 +105,8 @@ TEST_F(RemoteStore, RewriteKeepsEveryOtherLine)
          "# top\n" + long_line + "[o]\n" + long_line + "[channel_2]\n" + v},
         {"a long line in the section dropped whole", "[channel_2]\n" + long_line + "[o]\nb\n",
          "[channel_2]\n" + v + "[o]\nb\n"},
-        {"a header longer than the buffer is no header", "[channel_2]\n" + long_header + "b\n",
-         "[channel_2]\n" + v},
+        {"a long header ends the section", "[channel_2]\n" + long_header + "b\n",
+         "[channel_2]\n" + v + long_header + "b\n"},
         {"a last line without its line end gets one before the append", "[o]\nlast",
          "[o]\nlast\n[channel_2]\n" + v},
         {"no append: the last line stays as it was", "[channel_2]\nold\n[o]\nlast",
@@ -124,6 +122,67 @@ TEST_F(RemoteStore, RewriteKeepsEveryOtherLine)
         EXPECT_EQ(lines_of(test::read_file(config)), lines_of(c.after)) << c.what;
         EXPECT_EQ(test::read_file(config), c.after) << c.what;
     }
+}
+
+// Whether a line is a header is decided on the whole line, however many
+// pieces it is read in: a header of any length ends the section before it,
+// and a piece inside a longer line is no header, whatever it looks like.
+TEST_F(RemoteStore, HeadersAreWholeLinesOfAnyLength)
+{
+    const std::string v = channel2_values;
+    struct Case {
+        std::string what;
+        std::string before;
+        std::string after;
+    };
+    std::vector<Case> cases;
+    for (std::size_t length : {98, 99, 100, 150}) {
+        const std::string header = "[" + std::string(length - 2, 'h') + "]\n";
+        const std::string n = std::to_string(length) + " characters";
+        cases.push_back({"header of " + n + " after the section", "[channel_2]\nold\n" + header + "foo = bar\n",
+                         "[channel_2]\n" + v + header + "foo = bar\n"});
+        cases.push_back({"header of " + n + " before the section",
+                         header + "foo = bar\n[channel_2]\nold\n[o]\nkeep\n",
+                         header + "foo = bar\n[channel_2]\n" + v + "[o]\nkeep\n"});
+    }
+    const std::string own_long = "[channel_2" + std::string(140, 'x') + "]\n";
+    const std::string zeros_long = "[channel_" + std::string(120, '0') + "2]\n";
+    const std::string spaces_long = "[channel_" + std::string(120, ' ') + "2]\n";
+    // 99 characters fill the first piece; the second starts the header text.
+    const std::string second_piece = std::string(99, 'x') + "[channel_2]\n";
+    const std::string second_piece_other = std::string(99, 'x') + "[o]\n";
+    const std::string open_long = "[" + std::string(150, 'x') + "\n";
+    cases.push_back({"a long header of this channel", "[o]\n" + own_long + "old\n" + std::string(150, 'y') + "\n[p]\n",
+                     "[o]\n" + own_long + v + "[p]\n"});
+    cases.push_back({"the whole line's number counts, past its first piece", zeros_long + "old\n[p]\n",
+                     zeros_long + v + "[p]\n"});
+    cases.push_back({"blanks before the number, past its first piece", spaces_long + "old\n[p]\n",
+                     spaces_long + v + "[p]\n"});
+    cases.push_back({"a later piece of a line is no header of this channel", "[o]\n" + second_piece + "keep\n",
+                     "[o]\n" + second_piece + "keep\n[channel_2]\n" + v});
+    cases.push_back({"nor of another, inside the section", "[channel_2]\n" + second_piece_other + "old\n[p]\n",
+                     "[channel_2]\n" + v + "[p]\n"});
+    cases.push_back({"a long line inside the section that repeats its header",
+                     "[channel_2]\n" + second_piece + "old\n[p]\n", "[channel_2]\n" + v + "[p]\n"});
+    cases.push_back({"a long line opening a bracket is no header", "[channel_2]\n" + open_long + "old\n[p]\n",
+                     "[channel_2]\n" + v + "[p]\n"});
+    for (const Case &c : cases) {
+        test::write_file(config, c.before);
+        ASSERT_EQ(save2(), 0) << c.what;
+        EXPECT_EQ(test::read_file(config), c.after) << c.what;
+    }
+}
+
+// Another component's section after this channel's, headed by a long line,
+// survives a save with every line of it.
+TEST_F(RemoteStore, LongHeaderAfterTheChannelKeepsItsSection)
+{
+    const std::string others = "[" + std::string(119, 'x') + "]\nfoo = bar\n[lens_fov]\nvfov = 50\n";
+    test::write_file(config, "[channel_1]\ncenter_pan = 1.000000\ncenter_tilt = 2.000000\ncalibration_status = 3\n"
+                             "auto_calibrated = 4\n" + others);
+    ASSERT_EQ(vantro_set_remote_center(1, 5.0f, 6.0f, 7, 8), 0);
+    EXPECT_EQ(test::read_file(config), "[channel_1]\ncenter_pan = 5.000000\ncenter_tilt = 6.000000\n"
+                                       "calibration_status = 7\nauto_calibrated = 8\n" + others);
 }
 
 TEST_F(RemoteStore, WriterPrintsSixDecimalsAndNegativeChannels)
@@ -173,6 +232,11 @@ TEST_F(RemoteStore, IncompleteOrMissingChannelLeavesTheContext)
                           "calibration_status = 1\nauto_calibrated = 1\n", 1000000},
         {"name too long, negative", "[channel_-100000]\ncenter_pan = 1\ncenter_tilt = 2\n"
                                     "calibration_status = 1\nauto_calibrated = 1\n", -100000},
+        // The name cut to its 14 characters would be this section's.
+        {"name too long, beside the name cut short", "[channel_100000]\ncenter_pan = 1\ncenter_tilt = 2\n"
+                                                     "calibration_status = 1\nauto_calibrated = 1\n", 1000000},
+        {"name too long, negative, beside the name cut short", "[channel_-10000]\ncenter_pan = 1\ncenter_tilt = 2\n"
+                                                               "calibration_status = 1\nauto_calibrated = 1\n", -100000},
     };
     for (const Case &k : cases) {
         test::remove_file(config);
@@ -229,27 +293,6 @@ TEST_F(RemoteStore, ChannelNumbersAtTheLimitsOfTheName)
     // Saved, but never found again.
     ASSERT_EQ(vantro_set_remote_center(1000000, 1.5f, 2.5f, 3, 4), 0);
     EXPECT_EQ(vantro_get_remote_calibrated(1000000), nullptr);
-}
-
-TEST(RemoteScan, IntConversionIsScanfsOnTheCamera)
-{
-    struct Case {
-        const char *text;
-        bool ok;
-        int value;
-    } cases[] = {
-        {"7", true, 7},           {"  +7 and more", true, 7}, {"-0", true, 0},
-        {"\t\n-12x", true, -12},  {"2147483647", true, INT_MAX}, {"2147483648", true, INT_MAX},
-        {"99999999999999999999", true, INT_MAX}, {"-2147483648", true, INT_MIN},
-        {"-2147483649", true, INT_MIN}, {"4294967298", true, INT_MAX},
-        {"", false, 0},           {"-", false, 0},            {"+ 1", false, 0},
-        {"x1", false, 0},         {"0x10", true, 0},
-    };
-    for (const Case &c : cases) {
-        int v = 12345;
-        EXPECT_EQ(remote::scan_int(c.text, &v), c.ok) << c.text;
-        EXPECT_EQ(v, c.ok ? c.value : 12345) << c.text;
-    }
 }
 
 TEST_F(RemoteStore, LensFieldOfViewInBothModes)

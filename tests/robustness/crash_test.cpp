@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "children.h"
+#include "context/numeric.h"
+#include "files/scan.h"
 #include "versions.h"
 
 namespace vantro::robustness {
@@ -153,6 +156,16 @@ struct ConcurrentState {
     std::atomic<int> failures{0};
 };
 
+// "prefix%d" at byte `at` of text, with the library's "%d", which saturates
+// on every target: a torn or foreign number must not turn into a saver's
+// channel or code by wrapping on a 64-bit C library.
+bool after_prefix_int(const std::string &text, std::size_t at, const char *prefix, int *out)
+{
+    const std::size_t length = std::strlen(prefix);
+    return at != std::string::npos && text.compare(at, length, prefix) == 0 &&
+           files::scan_int(text.c_str() + at + length, out);
+}
+
 // The remote file from its bytes alone, so that it can be read while savers
 // run: the foreign lines and the saved channel at version 0, then one whole
 // section per saver that has committed, in the order of their first saves.
@@ -170,13 +183,13 @@ bool parse_concurrent_remote(const std::string &text, int (&seen)[savers], std::
     while (at < text.size()) {
         int channel = 0, code = 0;
         const std::size_t end = text.find('\n', at);
-        if (end == std::string::npos || std::sscanf(text.c_str() + at, "[channel_%d]\n", &channel) != 1 ||
+        if (end == std::string::npos || !after_prefix_int(text, at, "[channel_", &channel) ||
             channel < channel_of(0) || channel >= channel_of(savers)) {
             *why = "not a saver's section at byte " + std::to_string(at) + ":\n" + text;
             return false;
         }
         const std::size_t status = text.find("calibration_status = ", at);
-        if (status == std::string::npos || std::sscanf(text.c_str() + status, "calibration_status = %d", &code) != 1) {
+        if (!after_prefix_int(text, status, "calibration_status = ", &code)) {
             *why = "no calibration_status for channel " + std::to_string(channel) + ":\n" + text;
             return false;
         }
@@ -201,11 +214,13 @@ int parse_concurrent_ovra(const std::string &text, std::string *why)
     for (int n = 0; n < 12 && std::getline(in, line); ++n) {
     }
     float a = -1;
-    if (std::sscanf(line.c_str(), "A = %f", &a) != 1 || a < 0 || text != ovra_file_text(static_cast<int>(a))) {
+    // A torn value may be any float: converted as the camera converts it.
+    const bool read = line.compare(0, 4, "A = ") == 0 && files::scan_float(line.c_str() + 4, &a);
+    if (!read || a < 0 || text != ovra_file_text(to_int_saturating(a))) {
         *why = "the overview-lens file is not one whole version:\n" + text;
         return -1;
     }
-    return static_cast<int>(a);
+    return to_int_saturating(a);
 }
 
 // Every saver thread of one process saves both files `count` times from its

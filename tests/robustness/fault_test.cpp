@@ -187,7 +187,7 @@ void expect_every_save_refused(Report &report, const Previous &p)
     vantro_ovra_context *c = vantro_ovra_context_create();
     report.expect(c != nullptr, "the overview-lens file does not load");
     report.expect(vantro_ovra_context_restore(&c) != 0, "restore returned 0");
-    report.expect(c != nullptr && static_cast<int>(c->pan_comp.A) == 8, "restore did not hand over the backup");
+    report.expect(c != nullptr && c->pan_comp.A == 8.0f, "restore did not hand over the backup");
     vantro_ovra_context_delete(c);
     expect_unchanged(report, p, "after the restore");
 }

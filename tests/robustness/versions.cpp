@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "context/numeric.h"
 #include "context/paths.h"
 #include "support/test_support.h"
 
@@ -178,7 +179,8 @@ int check_ovra_file(std::string *why)
         *why = "the overview-lens file does not load";
         return -1;
     }
-    const int v = static_cast<int>(c->pan_comp.A);
+    // Any float a torn file may hold, converted as the camera converts it.
+    const int v = to_int_saturating(c->pan_comp.A);
     if (!same_context(*c, ovra_version(v))) {
         *why = "fields of more than one version, pan_comp.A " + std::to_string(v);
         return -1;
