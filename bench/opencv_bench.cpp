@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "context/float_math.h"
+#include "numbers/float_math.h"
 
 namespace bench {
 namespace {

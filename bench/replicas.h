@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "context/float_math.h"
-#include "context/q16.h"
+#include "numbers/float_math.h"
+#include "numbers/q16.h"
 
 namespace bench {
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro::angles {

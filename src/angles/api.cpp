@@ -10,7 +10,7 @@ extern "C" {
 
 VANTRO_API float vantro_get_pan_delta(float a, float b) noexcept { return pan_delta(a, b); }
 VANTRO_API q16 vantro_get_pan_delta_x(q16 a, q16 b) noexcept { return pan_delta(a, b); }
-VANTRO_API float vantro_wrap_pan(float pan) noexcept { return wrap_pan(pan); }
+VANTRO_API float vantro_wrap_pan(float pan) noexcept { return wrap_once(pan); }
 
 VANTRO_API float vantro_get_great_circle(float pan1, float tilt1, float pan2, float tilt2) noexcept
 {

@@ -2,11 +2,13 @@
 #include <cmath>
 
 #include "angles/angles.h"
-#include "angles/factors.h"
+#include "numbers/constants.h"
 #include "angles/pan.h"
-#include "context/float_math.h"
+#include "numbers/float_math.h"
 
 namespace vantro::angles {
+
+using namespace constants;
 
 namespace {
 

@@ -1,15 +1,68 @@
-// Pan differences and pan wrapping, inline: the overview-lens mapping wraps
-// every pan it produces, and the great circle starts from a pan difference.
+// Pans and differences of angles brought back into range: every fold and
+// wrap of the library, in each number form it computes in.
+//
+// They differ in where they fold and how often, and each difference is part
+// of some result, so they are kept apart by name:
+//   wrap_once           beyond +-180, one turn off, once      (absolute pans, tilts)
+//   wrap_once_above     above +180 only, one turn off, once   (overview picture)
+//   reduce_turn_once    beyond +-360, one turn off, once      (float relative differences)
+//   reduce_turns        beyond +-360, whole turns off         (q16 relative differences)
+//   pan_delta           short way round, unsigned, folded once
+//   signed_pan_difference  short way round, signed, folded once
 #pragma once
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 
 namespace vantro::angles {
 
+// One step of wrapping into [-180, 180]: 180 and -180 stay, 190 gives -170,
+// but 540 gives 180 and 600 gives 240.
+inline float wrap_once(float deg)
+{
+    if (deg > 180.0f)
+        return deg - 360.0f;
+    if (deg < -180.0f)
+        return deg + 360.0f;
+    return deg;
+}
+
+inline q16 wrap_once(q16 deg)
+{
+    if (deg > q16_deg180)
+        return q16_sub(deg, q16_deg360);
+    if (deg < -q16_deg180)
+        return q16_add(deg, q16_deg360);
+    return deg;
+}
+
+// One turn off a value above 180; nothing below -180 is corrected.
+inline float wrap_once_above(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
+
+// One turn off a difference beyond +-360, once, and no fold into +-180: a
+// pixel across the pan seam gives the short difference shifted by 360.
+inline float reduce_turn_once(float d)
+{
+    if (d > 360.0f)
+        return d - 360.0f;
+    if (d < -360.0f)
+        return d + 360.0f;
+    return d;
+}
+
+// Whole turns off a difference until it lies within [-360, 360].
+inline q16 reduce_turns(q16 d)
+{
+    while (d > q16_deg360)
+        d = q16_sub(d, q16_deg360);
+    while (d < -q16_deg360)
+        d = q16_add(d, q16_deg360);
+    return d;
+}
+
 // Difference of two pans the short way round, 0 to 180 for pans less than a
-// turn apart. The fold is applied once only, as the firmware always did:
-// pans more than 360 apart give a negative difference (0 and 400 give -40).
-// The folded value is (lo + 180) + (180 - hi), summed in that order.
+// turn apart. The fold is applied once only: pans more than 360 apart give a
+// negative difference (0 and 400 give -40). The folded value is
+// (lo + 180) + (180 - hi), summed in that order.
 inline float pan_delta(float a_deg, float b_deg)
 {
     float lo = a_deg <= b_deg ? a_deg : b_deg;
@@ -31,27 +84,29 @@ inline q16 pan_delta(q16 a_deg, q16 b_deg)
 }
 
 // Signed difference from a reference pan to a target pan, the short way
-// round, folded once: an exact half turn gives -180 when the target pan is
-// the larger one and +180 otherwise.
-inline q16 signed_pan_difference_x(q16 target, q16 reference)
+// round, folded once into [-180, 180]: an exact half turn gives -180 when the
+// target pan is the larger one and +180 otherwise. The float form subtracts
+// the pans moved by 180, which rounds differently from subtracting them.
+inline float signed_pan_difference(float target_deg, float reference_deg)
 {
-    if (target > reference) {
-        const q16 d = q16_sub(target, reference);
-        return d >= q16_deg180 ? q16_sub(d, q16_deg360) : d;
+    const float a = target_deg + 180.0f;
+    const float b = reference_deg + 180.0f;
+    if (a > b) {
+        const float d = a - b;
+        return d < 180.0f ? d : -(360.0f - d);
     }
-    const q16 e = q16_sub(reference, target);
-    return e < q16_deg180 ? q16_neg(e) : q16_sub(q16_deg360, e);
+    const float e = b - a;
+    return e < 180.0f ? -e : 360.0f - e;
 }
 
-// One step of wrapping into [-180, 180]: 180 and -180 stay, 190 gives -170,
-// but 540 gives 180 and 600 gives 240.
-inline float wrap_pan(float pan_deg)
+inline q16 signed_pan_difference(q16 target_deg, q16 reference_deg)
 {
-    if (pan_deg > 180.0f)
-        return pan_deg - 360.0f;
-    if (pan_deg < -180.0f)
-        return pan_deg + 360.0f;
-    return pan_deg;
+    if (target_deg > reference_deg) {
+        const q16 d = q16_sub(target_deg, reference_deg);
+        return d >= q16_deg180 ? q16_sub(d, q16_deg360) : d;
+    }
+    const q16 e = q16_sub(reference_deg, target_deg);
+    return e < q16_deg180 ? q16_neg(e) : q16_sub(q16_deg360, e);
 }
 
 }  // namespace vantro::angles

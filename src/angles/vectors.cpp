@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "angles/angles.h"
-#include "angles/factors.h"
+#include "numbers/constants.h"
 #include "context/context.h"
-#include "context/float_math.h"
+#include "numbers/float_math.h"
 
 namespace vantro::angles {
+
+using namespace constants;
 
 // Built from the angle to the zenith, so a tilt of 0 gives z = -4.371139e-08:
 // 90 degrees in float radians is slightly more than pi/2.

@@ -3,10 +3,12 @@
 #include <limits>
 
 #include "angles/angles.h"
-#include "angles/factors.h"
-#include "context/float_math.h"
+#include "numbers/constants.h"
+#include "numbers/float_math.h"
 
 namespace vantro::angles {
+
+using namespace constants;
 
 namespace {
 

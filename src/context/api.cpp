@@ -1,5 +1,6 @@
 // The C interface of the view context.
 #include "context/context.h"
+#include "numbers/constants.h"
 #include "vantro.h"
 
 using namespace vantro;
@@ -7,10 +8,10 @@ using namespace vantro::context;
 
 extern "C" {
 
-const q16 dtor_x = 1144;
-const float dtor_f = 0.017453292f;
-const q16 rtod_x = 3754936;
-const float rtod_f = 57.29578f;
+const q16 dtor_x = q16_dtor;
+const float dtor_f = constants::dtor;
+const q16 rtod_x = q16_rtod;
+const float rtod_f = constants::rtod;
 
 VANTRO_API vantro_context *vantro_context_create(void) noexcept { return create(false, Calibration::load); }
 VANTRO_API vantro_context *vantro_context_create_f(void) noexcept { return create(true, Calibration::load); }

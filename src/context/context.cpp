@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "context/paths.h"
+#include "numbers/constants.h"
 #include "misalignment/load.h"
 
 namespace vantro::context {
@@ -13,10 +14,10 @@ namespace vantro::context {
 float derived_vert_fov_f(const vantro_context &c)
 {
     float hfov = horiz_fov_f(c);
-    float half_rad = hfov * 0.5f * 0.017453292f;
+    float half_rad = hfov * 0.5f * constants::dtor;
     double t = std::tan(static_cast<double>(half_rad));
     float ratio = static_cast<float>(c.pic_height) / static_cast<float>(c.pic_width);
-    return static_cast<float>(std::atan(static_cast<double>(ratio) * t) * 114.59156036376953);
+    return static_cast<float>(std::atan(static_cast<double>(ratio) * t) * constants::two_rtod_wide);
 }
 
 int default_projection_type()

@@ -6,7 +6,7 @@
 // mode and only the precision stored depends on the mode.
 #pragma once
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro::context {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "angles/factors.h"
-#include "context/float_math.h"
+#include "angles/pan.h"
+#include "numbers/constants.h"
+#include "numbers/float_math.h"
 
 namespace vantro::misalignment {
 namespace {
@@ -13,27 +14,18 @@ constexpr float plain_band = 0.5f;
 // Keeps the new elevation off the poles (87.43746 degrees at most), where the
 // azimuth below would divide by a vanishing cosine.
 constexpr float m_limit = 0.999f;
-constexpr double half_pi = 1.5707963267948966;
-constexpr double pi = 3.141592653589793;
-constexpr double two_pi = 6.283185307179586;
-constexpr float pi_f = 3.1415927f;
-
-float wrap_once(float deg)
-{
-    if (deg > 180.0f)
-        return deg - 360.0f;
-    if (deg < -180.0f)
-        return deg + 360.0f;
-    return deg;
-}
+using constants::half_pi;
+using constants::pi;
+using constants::pi_f;
+using constants::two_pi;
 
 // Turns the direction on the sphere by the tilt offset, then by the pan
 // offset, through the spherical triangle of the pole, the old and the new
 // direction.
 Direction<float> rotate(float po, float to, float pan, float tilt)
 {
-    using angles::dtor;
-    using angles::rtod;
+    using constants::dtor;
+    using constants::rtod;
     const float a = to * dtor;
     const float b = po * dtor;
     float sa, ca;
@@ -85,12 +77,12 @@ Direction<float> compensate_f(Offset<float> offset, int apply, float pan, float 
         d = {(pan + 180.0f) - po, -(tilt + 180.0f) - to};
     else
         d = rotate(po, to, pan, tilt);
-    d.pan_deg = wrap_once(d.pan_deg);
-    d.tilt_deg = wrap_once(d.tilt_deg);
+    d.pan_deg = angles::wrap_once(d.pan_deg);
+    d.tilt_deg = angles::wrap_once(d.tilt_deg);
 
     // A move of more than a quarter turn in pan went over the pole: the same
     // direction is then reached the other way round.
-    const float turned = wrap_once(d.pan_deg - pan);
+    const float turned = angles::wrap_once(d.pan_deg - pan);
     if (std::fabs(turned) > 90.0f) {
         d.pan_deg = d.pan_deg > 0.0f ? d.pan_deg - 180.0f : d.pan_deg + 180.0f;
         d.tilt_deg = -180.0f - d.tilt_deg;

@@ -1,7 +1,7 @@
 // Moving a direction by the misalignment offsets.
 #pragma once
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "misalignment/offset.h"
 
 namespace vantro::misalignment {

@@ -10,6 +10,7 @@
 #include "context/context.h"
 #include "context/paths.h"
 #include "files/scan.h"
+#include "numbers/numeric.h"
 #include "outside/kvini.h"
 
 namespace vantro::misalignment {
@@ -89,12 +90,6 @@ void release_table(vantro_context &ctx)
     std::free(ctx.mo_table);
     ctx.mo_table = nullptr;
     ctx.mo_count = 0;
-}
-
-// Two's-complement difference, as the 32-bit firmware computes it.
-int32_t wrapping_sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 // What the file gave, before it goes into the context.

@@ -5,6 +5,7 @@
 
 #include "context/context.h"
 #include "misalignment/load.h"
+#include "numbers/numeric.h"
 
 namespace vantro::misalignment {
 namespace {
@@ -47,11 +48,6 @@ Position locate(const Table<Zoom> &t, Zoom zoom)
     if (lo == hi)
         return {i, false};
     return {i, true};
-}
-
-int32_t wrapping_sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 float zoom_as_float(const mo_entry &e) { return e.zoom.f; }

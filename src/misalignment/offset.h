@@ -3,7 +3,7 @@
 // first while mo_status is 0.
 #pragma once
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro::misalignment {

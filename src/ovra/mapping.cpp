@@ -3,15 +3,13 @@
 #include <cmath>
 
 #include "angles/pan.h"
-#include "context/float_math.h"
-#include "context/numeric.h"
+#include "numbers/constants.h"
+#include "numbers/float_math.h"
+#include "numbers/numeric.h"
 
 namespace vantro::ovra {
 
-namespace {
-constexpr double pi = 3.141592653589793;
-constexpr double deg_to_rad = 0.017453292519943295;
-}  // namespace
+using constants::pi;
 
 // Every product is rounded to float before it is added.
 float quadratic(float x, float a, float b, float c)
@@ -73,16 +71,16 @@ Angles pixel_to_ptz_rel(const vantro_ovra_context &o, int width, int height, int
         const float a = fm::atanf(std::fabs(dx / dy));
         switch (code) {
         case 0:
-            pan = a * rad_to_deg;
+            pan = a * constants::rtod_below;
             break;
         case 1:
-            pan = -(a * rad_to_deg);
+            pan = -(a * constants::rtod_below);
             break;
         case 2:
-            pan = static_cast<float>(pi - static_cast<double>(a)) * rad_to_deg;
+            pan = static_cast<float>(pi - static_cast<double>(a)) * constants::rtod_below;
             break;
         default:
-            pan = static_cast<float>(static_cast<double>(a) - pi) * rad_to_deg;
+            pan = static_cast<float>(static_cast<double>(a) - pi) * constants::rtod_below;
             break;
         }
     }
@@ -101,7 +99,7 @@ Angles pixel_to_ptz_rel(const vantro_ovra_context &o, int width, int height, int
 Angles pixel_to_ptz(const vantro_ovra_context &o, int width, int height, int x_px, int y_px)
 {
     Angles rel = pixel_to_ptz_rel(o, width, height, x_px, y_px);
-    return {angles::wrap_pan(rel.pan_deg + o.ovra_center_pan), rel.tilt_deg + o.ovra_center_tilt};
+    return {angles::wrap_once(rel.pan_deg + o.ovra_center_pan), rel.tilt_deg + o.ovra_center_tilt};
 }
 
 Pixel ptz_to_pixel(const vantro_ovra_context &o, int width, int height, float pan_deg, float tilt_deg)
@@ -109,11 +107,10 @@ Pixel ptz_to_pixel(const vantro_ovra_context &o, int width, int height, float pa
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     float p = static_cast<float>(o.rotation) + pan_deg;
-    if (p > 180.0f)
-        p = p - 360.0f;  // once, and nothing below -180 is corrected
+    p = angles::wrap_once_above(p);
     if (o.mirror != 0)
         p = -p;
-    const float phi_rad = static_cast<float>(static_cast<double>(p - o.ovra_center_pan) * deg_to_rad);
+    const float phi_rad = static_cast<float>(static_cast<double>(p - o.ovra_center_pan) * constants::dtor_wide);
     const float theta_deg = tilt_deg - o.ovra_center_tilt;
 
     if (phi_rad == 0.0f && theta_deg == 0.0f)

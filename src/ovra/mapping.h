@@ -10,10 +10,6 @@
 
 namespace vantro::ovra {
 
-// 57.2957763671875: the float just below rtod_f. The picture-to-PTZ direction
-// has always turned radians into degrees with it, and results depend on it.
-inline constexpr float rad_to_deg = 57.2957763671875f;
-
 float quadratic(float x, float a, float b, float c);
 float cubic(float x, float a, float b, float c, float d);
 float compensation(const ovra_compensator &comp, float x);

@@ -8,18 +8,14 @@
 #pragma once
 
 #include "context/context.h"
-#include "context/float_math.h"
-#include "context/q16.h"
+#include "numbers/float_math.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro::projection {
 
-// pi/2 in double, for the rectilinear model's equidistant fallback.
-inline constexpr double half_pi = 1.5707963267948966;
 // 0.1 rad: below it the radial law of every model is replaced by sin.
 inline constexpr q16 small_angle = 6553;
-// rtod_f widened, for results computed in double.
-inline constexpr double rtod_d = 57.295780181884766;
 inline constexpr q16 q16_minus_one = -q16_one;
 
 // Half of a field of view in radians.
@@ -34,15 +30,6 @@ inline q16 normaliser(q16 fov, int model)
     return q16_from_float(n);
 }
 
-// Brings a pan once into [-180, 180] when it lies beyond.
-inline q16 wrap_pan_once(q16 pan)
-{
-    if (pan > q16_deg180)
-        return q16_sub(pan, q16_deg360);
-    if (pan < -q16_deg180)
-        return q16_add(pan, q16_deg360);
-    return pan;
-}
 
 // The operations behind the exported names.
 q16 to_pixel_x(const vantro_context &ctx, int *px, int *py, q16 pan, q16 tilt);

@@ -118,7 +118,7 @@ struct FixedDirection {
 
 inline FixedDirection fixed_forward_direction(const FixedForwardView &view, q16 pan, q16 tilt)
 {
-    const q16 d = limit_near_horizon(angles::signed_pan_difference_x(pan, view.p0), tilt);
+    const q16 d = limit_near_horizon(angles::signed_pan_difference(pan, view.p0), tilt);
     const q16 dr = q16_deg_to_rad(d);
     const q16 tr = q16_deg_to_rad(tilt);
     const q16 cos_t = fx_cos(tr);
@@ -169,7 +169,7 @@ inline q16 fixed_forward_finish(const vantro_context &ctx, const FixedForwardVie
     case 2:
         // tan has no finite value at 90 degrees off axis: there the lens is
         // taken as equidistant, normalisers included.
-        if (std::fabs(static_cast<double>(ang) - half_pi) < 1e-5) {
+        if (std::fabs(static_cast<double>(ang) - constants::half_pi) < 1e-5) {
             model = 1;
             g = ang;
         } else {
@@ -270,16 +270,6 @@ inline q16 limit_to_edge(int p, int size)
     q16 v = q16_from_int(p);
     q16 edge = q16_from_int(size);
     return v > edge ? edge : v;
-}
-
-// Whole turns off a difference until it lies within [-360, 360].
-inline q16 reduce_turns(q16 d)
-{
-    while (d > q16_deg360)
-        d = q16_sub(d, q16_deg360);
-    while (d < -q16_deg360)
-        d = q16_add(d, q16_deg360);
-    return d;
 }
 
 struct FixedInverseView {
@@ -409,7 +399,7 @@ inline void fixed_inverse_finish(const FixedInverseView &view, const FixedTurned
     // Near the zenith or nadir rounding can carry the sine of the elevation a
     // raw unit past 1; the arc sine would give NaN there.
     const float af = fm::clamp_unit(q16_to_float(d.A));
-    float t = static_cast<float>(std::asin(static_cast<double>(af)) * rtod_d);
+    float t = static_cast<float>(std::asin(static_cast<double>(af)) * constants::rtod_wide);
 
     const float xf = q16_to_float(d.x);
     const float bf = q16_to_float(d.B);
@@ -420,7 +410,7 @@ inline void fixed_inverse_finish(const FixedInverseView &view, const FixedTurned
         pan = view.p0;
         correct = view.over;
     } else {
-        const q16 o = q16_from_float(static_cast<float>(std::atan(static_cast<double>(xf / bf)) * rtod_d));
+        const q16 o = q16_from_float(static_cast<float>(std::atan(static_cast<double>(xf / bf)) * constants::rtod_wide));
         pan = q16_add(view.p0, o);
         correct = view.over ? bf >= 0.0f : bf < 0.0f;
     }
@@ -434,7 +424,7 @@ inline void fixed_inverse_finish(const FixedInverseView &view, const FixedTurned
             t = t - 360.0f;
     }
 
-    *pan_out = wrap_pan_once(pan);
+    *pan_out = angles::wrap_once(pan);
     *tilt_out = q16_from_float(t);
 }
 
@@ -520,12 +510,12 @@ inline void unproject_point_x_rel(const vantro_context &ctx, const FixedRelative
         const q16 Y = limit_to_edge(y, rel.height);
         const q16 X = limit_to_edge(x, rel.width);
         pan = q16_sub(q16_mul(rel.hfov, q16_div(X, q16_from_int(rel.width))), q16_mul(rel.hfov, q16_half));
-        pan = wrap_pan_once(pan);
+        pan = angles::wrap_once(pan);
         tilt = q16_add(rel.k0, q16_sub(q16_mul(rel.vfov, q16_half),
                                        q16_mul(rel.vfov, q16_div(Y, q16_from_int(rel.height)))));
     }
-    *dpan = reduce_turns(q16_sub(pan, rel.p0));
-    *dtilt = reduce_turns(q16_sub(tilt, rel.k0));
+    *dpan = angles::reduce_turns(q16_sub(pan, rel.p0));
+    *dtilt = angles::reduce_turns(q16_sub(tilt, rel.k0));
 }
 
 }  // namespace vantro::projection

@@ -78,8 +78,8 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
     const InverseView view = inverse_view(*ctx);
     Screen s = pixels_to_screen(ctx->pic_width, ctx->pic_height, {px, py});
     Seen seen = unproject_point(view, s);
-    *dpan = reduce_once(seen.pan_deg - view.cam_pan);
-    *dtilt = reduce_once(seen.tilt_deg - view.cam_tilt);
+    *dpan = angles::reduce_turn_once(seen.pan_deg - view.cam_pan);
+    *dtilt = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt);
     return seen.pan_deg;
 }
 

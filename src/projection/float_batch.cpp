@@ -53,8 +53,8 @@ VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan
     const float cam_tilt = context::tilt_f(*ctx);
     unproject_pixels(inverse_view(*ctx), ctx->pic_width, ctx->pic_height, px, py, count,
                      [&](size_t i, const Seen &seen) {
-                         dpan[i] = reduce_once(seen.pan_deg - cam_pan);
-                         dtilt[i] = reduce_once(seen.tilt_deg - cam_tilt);
+                         dpan[i] = angles::reduce_turn_once(seen.pan_deg - cam_pan);
+                         dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - cam_tilt);
                      });
 }
 

@@ -12,16 +12,15 @@
 #include <cmath>
 #include <cstddef>
 
-#include "angles/factors.h"
 #include "angles/pan.h"
 #include "context/context.h"
-#include "context/float_math.h"
+#include "numbers/constants.h"
+#include "numbers/float_math.h"
 #include "projection/float_projection.h"
 #include "projection/screen.h"
 
 namespace vantro::projection {
 
-inline constexpr double half_pi_d = 1.5707963267948966;
 // How close to 90 degrees off axis code 2 stops trusting tan.
 inline constexpr double near_right_angle_rad = 1e-5;
 
@@ -33,7 +32,7 @@ inline Lens forward_lens(int code, float theta_rad)
     case lens_code_equidistant:
         return Lens::equidistant;
     case lens_code_rectilinear:
-        if (std::fabs(static_cast<double>(theta_rad) - half_pi_d) < near_right_angle_rad)
+        if (std::fabs(static_cast<double>(theta_rad) - constants::half_pi) < near_right_angle_rad)
             return Lens::equidistant;
         return Lens::rectilinear;
     default:
@@ -96,9 +95,9 @@ inline ForwardView forward_view(const vantro_context &ctx)
     v.fov_zero = vfov_deg == 0.0f || hfov_deg == 0.0f;
     if (v.fov_zero)
         return v;
-    fm::sincos(static_cast<double>(cam_tilt * angles::dtor), &v.sin_k, &v.cos_k);
-    v.hh = hfov_deg * 0.5f * angles::dtor;
-    v.hv = vfov_deg * 0.5f * angles::dtor;
+    fm::sincos(static_cast<double>(cam_tilt * constants::dtor), &v.sin_k, &v.cos_k);
+    v.hh = hfov_deg * 0.5f * constants::dtor;
+    v.hv = vfov_deg * 0.5f * constants::dtor;
     return v;
 }
 
@@ -153,10 +152,10 @@ struct ForwardDirection {
 
 inline ForwardDirection forward_direction(const ForwardView &view, float pan_deg, float tilt_deg)
 {
-    const float dp_deg = signed_pan_difference(pan_deg, view.cam_pan);
+    const float dp_deg = angles::signed_pan_difference(pan_deg, view.cam_pan);
     double sin_dp, cos_dp, sin_t, cos_t;
-    fm::sincos(static_cast<double>(dp_deg * angles::dtor), &sin_dp, &cos_dp);
-    fm::sincos(static_cast<double>(tilt_deg * angles::dtor), &sin_t, &cos_t);
+    fm::sincos(static_cast<double>(dp_deg * constants::dtor), &sin_dp, &cos_dp);
+    fm::sincos(static_cast<double>(tilt_deg * constants::dtor), &sin_t, &cos_t);
     const double sin_k = view.sin_k;
     const double cos_k = view.cos_k;
 
@@ -203,7 +202,7 @@ inline Projected forward_finish(const ForwardView &view, const Normalisers &norm
     const float x = u / k.x;
     const float y = v / k.y;
 
-    const float off_axis = theta * angles::rtod;
+    const float off_axis = theta * constants::rtod;
     return {rotate_to_displayed(view.rot, {x, y}), d.z >= 0.0f ? off_axis : 180.0f - off_axis};
 }
 
@@ -281,14 +280,14 @@ inline InverseView inverse_view(const vantro_context &ctx)
     if (v.over)
         k_deg = v.cam_tilt > 90.0f ? 180.0f - v.cam_tilt : -180.0f - v.cam_tilt;
 
-    v.hh = hfov_deg * 0.5f * angles::dtor;
-    v.hv = vfov_deg * 0.5f * angles::dtor;
+    v.hh = hfov_deg * 0.5f * constants::dtor;
+    v.hv = vfov_deg * 0.5f * constants::dtor;
     v.lens = inverse_lens(code);
     v.kx = radial_law(v.lens, v.hh);
     v.ky = radial_law(v.lens, v.hv);
 
     // sin K from cos K keeps the pair on the unit circle in float.
-    const float k_rad = k_deg * angles::dtor;
+    const float k_rad = k_deg * constants::dtor;
     v.cos_k = fm::cosf(k_rad);
     v.sin_k = fm::sqrtf(1.0f - v.cos_k * v.cos_k);
     if (k_deg < 0.0f)
@@ -296,7 +295,7 @@ inline InverseView inverse_view(const vantro_context &ctx)
     return v;
 }
 
-inline float to_degrees_wide(double rad) { return static_cast<float>(rad * angles::rtod_wide); }
+inline float to_degrees_wide(double rad) { return static_cast<float>(rad * constants::rtod_wide); }
 
 // Stage 1: the picture-plane point and its off-axis angle (atan or asin).
 struct PlanePoint {
@@ -398,7 +397,7 @@ inline Seen inverse_finish(const InverseView &view, InverseDirection d)
             tilt = tilt - 360.0f;
     }
 
-    return {angles::wrap_pan(view.cam_pan + offset), tilt, false};
+    return {angles::wrap_once(view.cam_pan + offset), tilt, false};
 }
 
 inline Seen unproject_point(const InverseView &view, Screen displayed)
@@ -430,18 +429,6 @@ inline void unproject_pixels(const InverseView &view, int width, int height, con
         for (size_t j = 0; j < n; ++j)
             out(start + j, inverse_finish(view, d[j]));
     }
-}
-
-// The relative form's differences: one turn at most, and no fold into +-180:
-// a pixel across the pan seam gives the short difference shifted by 360, as
-// callers have always seen.
-inline float reduce_once(float d)
-{
-    if (d > 360.0f)
-        return d - 360.0f;
-    if (d < -360.0f)
-        return d + 360.0f;
-    return d;
 }
 
 }  // namespace vantro::projection

@@ -29,21 +29,6 @@ inline constexpr int lens_code_rectilinear = 2;
 // division by a tiny radius would only add noise there.
 inline constexpr float small_angle_rad = 0.1f;
 
-// P - P0 brought into [-180, 180] with one fold, computed on the pans moved
-// by 180 the way the firmware does it: +180 exactly gives -180 and -180 gives
-// +180.
-inline float signed_pan_difference(float pan_deg, float cam_pan_deg)
-{
-    const float a = pan_deg + 180.0f;
-    const float b = cam_pan_deg + 180.0f;
-    if (a > b) {
-        const float d = a - b;
-        return d < 180.0f ? d : -(360.0f - d);
-    }
-    const float e = b - a;
-    return e < 180.0f ? -e : 360.0f - e;
-}
-
 // sqrt(1 - z^2) with z^2 in float and the rest in double: the length of the
 // off-axis part of a unit direction whose axial part is z. A z that rounding
 // carried past 1 gives 0, not NaN; NaN passes.

@@ -8,7 +8,7 @@
 // to 4096.
 #pragma once
 
-#include "context/numeric.h"
+#include "numbers/numeric.h"
 #include "vantro.h"
 
 namespace vantro::projection {

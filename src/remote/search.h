@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "angles/pan.h"
-#include "context/q16.h"
+#include "numbers/q16.h"
 
 namespace vantro::remote {
 
@@ -46,14 +46,6 @@ inline int clamp_estimate(int v, int extent)
     return v;
 }
 
-// a - b on 32 bits as the camera's integer unit computes it. A picture
-// 32768 or more wide makes the q16 estimate wrap negative, and the turned
-// result would then overflow int.
-inline int wrapping_sub(int a, int b)
-{
-    return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 // sqrt(error * error) in q16, the size of one error. A square beyond the q16
 // range (errors from about 181 degrees on) would wrap, possibly to a small
 // number, and pass for a hit; it counts as the largest size instead, so such
@@ -77,7 +69,7 @@ SearchResult search_pixel(const SearchSetup &s, Evaluate &&evaluate)
     const q16 K = s.wanted_tilt;
 
     // Pan from the centre to the wanted direction, the short way round.
-    const q16 d = angles::signed_pan_difference_x(R, s.center_pan);
+    const q16 d = angles::signed_pan_difference(R, s.center_pan);
     int x = q16_to_int(q16_mul(q16_add(q16_div(d, q16_halve(s.hfov)), q16_one), q16_from_int(s.width / 2)));
 
     const q16 half_vfov = q16_halve(s.vfov);
@@ -107,6 +99,8 @@ SearchResult search_pixel(const SearchSetup &s, Evaluate &&evaluate)
         const q16 pan_size = error_size(pan_error);
         const q16 tilt_size = error_size(tilt_error);
         if ((pan_size > tilt_size ? pan_size : tilt_size) < q16_half) {
+            // Wrapping: a picture 32768 or more wide makes the q16 estimate
+            // wrap negative, and the turned result would overflow int.
             if (s.rotation == 180)
                 return {true, wrapping_sub(s.width, x), wrapping_sub(s.height, y)};
             return {true, x, y};

@@ -9,7 +9,7 @@
 // is projected on a context of its own.
 #pragma once
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro::remote {

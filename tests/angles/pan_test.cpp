@@ -3,11 +3,39 @@
 #include <cmath>
 #include <random>
 
-#include "context/q16.h"
+#include "angles/pan.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro {
 namespace {
+
+// The folds differ in where they start and in how often they apply; each
+// row separates two of them.
+TEST(PanWraps, WhereEachFoldStartsAndHowOftenItApplies)
+{
+    struct Case {
+        float x, once, once_above, turn_once;
+        q16 turns_q16;  // reduce_turns of x in q16
+    } cases[] = {
+        {180, 180, 180, 180, q16_deg180},
+        {190, -170, -170, 190, q16_from_int(190)},
+        {-190, 170, -190, -190, q16_from_int(-190)},
+        {540, 180, 180, 180, q16_deg180},
+        {600, 240, 240, 240, q16_from_int(240)},
+        {360, 0, 0, 360, q16_deg360},
+        {-360, 0, -360, -360, -q16_deg360},
+        {800, 440, 440, 440, q16_from_int(80)},
+        {-1000, -640, -1000, -640, q16_from_int(-280)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(angles::wrap_once(c.x), c.once) << c.x;
+        EXPECT_EQ(angles::wrap_once(q16_from_float(c.x)), q16_from_float(c.once)) << c.x;
+        EXPECT_EQ(angles::wrap_once_above(c.x), c.once_above) << c.x;
+        EXPECT_EQ(angles::reduce_turn_once(c.x), c.turn_once) << c.x;
+        EXPECT_EQ(angles::reduce_turns(q16_from_float(c.x)), c.turns_q16) << c.x;
+    }
+}
 
 TEST(PanDelta, ShortWayRoundInBothForms)
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "context/context.h"
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro {

@@ -1,5 +1,5 @@
 // Moving a direction by given offsets, and the whole path from a context.
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "fixture.h"
 #include "misalignment/compensate.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "fixture.h"
 
 namespace vantro::test {

@@ -1,7 +1,7 @@
 // Offsets at a zoom and tilt, in both forms, from contexts of both modes.
 #include <cmath>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "fixture.h"
 
 namespace vantro::test {

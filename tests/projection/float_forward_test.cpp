@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "angles/pan.h"
 #include "float_test_support.h"
 #include "projection/float_projection.h"
 #include "vantro.h"
@@ -11,7 +12,7 @@ namespace vantro::test {
 namespace {
 
 using projection::off_axis_radius;
-using projection::signed_pan_difference;
+using angles::signed_pan_difference;
 
 struct ForwardCase {
     View view;

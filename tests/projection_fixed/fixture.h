@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "context/context.h"
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace vantro::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "remote/search.h"
 #include "support/test_support.h"
 #include "vantro.h"

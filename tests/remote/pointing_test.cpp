@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "remote/search.h"
 #include "remote/window.h"
 #include "support/test_support.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "remote/search.h"
 
 namespace vantro {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "remote/window.h"
 #include "vantro.h"
 

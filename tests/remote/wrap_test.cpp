@@ -14,7 +14,7 @@
 #include <string>
 
 #include "context/paths.h"
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "outside/kvini.h"
 #include "remote/search.h"
 #include "support/test_support.h"

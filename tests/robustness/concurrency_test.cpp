@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "children.h"
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "outside/kvini.h"
 #include "versions.h"
 

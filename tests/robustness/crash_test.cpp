@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "children.h"
-#include "context/numeric.h"
+#include "numbers/numeric.h"
 #include "files/scan.h"
 #include "versions.h"
 

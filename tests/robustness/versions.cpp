@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "context/numeric.h"
+#include "numbers/numeric.h"
 #include "context/paths.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "context/numeric.h"
+#include "numbers/constants.h"
+#include "numbers/numeric.h"
 #include "outside/fixmath.h"
 #include "vantro.h"
 
@@ -21,9 +22,6 @@ inline constexpr q16 q16_deg89 = 0x590000;
 inline constexpr q16 q16_deg90 = 0x5A0000;
 inline constexpr q16 q16_deg180 = 0xB40000;
 inline constexpr q16 q16_deg360 = 0x1680000;
-inline constexpr q16 q16_dtor = 1144;        // pi/180, degrees to radians
-inline constexpr q16 q16_half_dtor = 572;    // pi/360, degrees to half the angle in radians
-inline constexpr q16 q16_rtod = 3754936;     // 180/pi, radians to degrees
 inline constexpr int q16_frac_bits = 16;
 
 // Low 32 bits of a wider value, as two's complement.

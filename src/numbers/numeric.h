@@ -61,4 +61,11 @@ constexpr int to_int_saturating(float v)
     return detail::saturate_to_int(v);
 }
 
+// a - b on 32 bits as the camera's integer unit computes it: two's
+// complement, the low 32 bits of the true difference (motor steps, pixels).
+constexpr int32_t wrapping_sub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 }  // namespace vantro

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "context/q16.h"
+#include "numbers/q16.h"
 
 namespace vantro {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "context/float_math.h"
-#include "context/numeric.h"
+#include "numbers/float_math.h"
+#include "numbers/numeric.h"
 
 namespace vantro {
 namespace {
@@ -78,6 +78,17 @@ TEST(FloatMath, ClampUnit)
     EXPECT_EQ(fm::clamp_unit(-1.0000001), -1.0);
     EXPECT_EQ(fm::clamp_unit(0.5f), 0.5f);
     EXPECT_TRUE(std::isnan(fm::clamp_unit(std::nanf(""))));
+}
+
+TEST(Numeric, WrappingSubtractionKeepsTheLow32Bits)
+{
+    struct Case {
+        int32_t a, b, want;
+    } cases[] = {
+        {5, 3, 2}, {3, 5, -2}, {INT_MIN, 1, INT_MAX}, {INT_MAX, -1, INT_MIN}, {0, INT_MIN, INT_MIN}, {-1, INT_MAX, INT_MIN},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(wrapping_sub(c.a, c.b), c.want) << c.a << " - " << c.b;
 }
 
 }  // namespace
