@@ -328,6 +328,9 @@ PYBIND11_MODULE(_core, m)
             }
             return rows;
         })
+        .def("set_misalignment_status", [](Context &c, int status) {
+            with_context(c, true, [=](vantro_context *x) { x->mo_status = status; return 0; });
+        })
         .def("set_rotation_steps", [](Context &c, uint32_t pan, uint32_t tilt) {
             with_context(c, true, [=](vantro_context *x) {
                 x->pan_rotation_steps = pan;

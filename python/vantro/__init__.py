@@ -445,8 +445,20 @@ class Camera:
     @property
     def misalignment_status(self):
         """State of the misalignment calibration: 0 not loaded (the calibration
-        file was absent; every lookup tries again), 1 loaded, 2 unavailable."""
+        file was absent; every lookup tries again to load it), 1 loaded, 2
+        unavailable. The lookups use the table only while it is 1.
+
+        Setting 1 makes the lookups use a table built by set_misalignment
+        without a calibration file (and stops them from loading the file);
+        0 makes the next lookup load the file again if it exists."""
         return self._ctx.misalignment()[0]
+
+    @misalignment_status.setter
+    def misalignment_status(self, value):
+        value = _int(value, "misalignment_status")
+        if value not in (0, 1, 2):
+            raise ValueError(f"misalignment_status: {value} is not 0, 1 or 2")
+        self._ctx.set_misalignment_status(value)
 
     @property
     def opt_offset(self):
@@ -496,9 +508,10 @@ class Camera:
 
         opt_offset: "zoom,pan,tilt" items separated by ";" (zoom in the
         calibration's unit, positions in motor steps); mech_offset:
-        "pan,tilt" in motor steps. Offsets also need pan_rotation_steps and
-        tilt_rotation_steps. While the calibration file is absent a later
-        lookup that finds it loads it over these texts.
+        "pan,tilt" in motor steps. The lookups use the table while
+        misalignment_status is 1 (set it when no calibration file was
+        loaded), and need pan_rotation_steps and tilt_rotation_steps for
+        offsets other than 0.
 
         ValueError when the library cannot read a text: an unreadable
         mechanical text leaves the previous table, an unreadable optical item
