@@ -170,6 +170,11 @@ def _test_root_dirs():
     return [os.path.dirname(p["projection_marker"]), os.path.dirname(p["misalignment_data"]), p["config_dir"]]
 
 
+def pytest_report_header(config):
+    return [f"vantro: {vantro.__file__}", f"compared with: {os.environ.get('VANTRO_LIBRARY')}",
+            f"files under: {vantro.paths()['config_dir']}"]
+
+
 def pytest_configure(config):
     for d in _test_root_dirs():
         if d in ("/usr/share/vantro", "/var/run/ptz", "/etc/vantro"):
