@@ -27,7 +27,13 @@ def integers(value, name):
                             "(round first, e.g. np.rint(v).astype(np.int32))")
         raise TypeError(f"{name}: expected integers, got {_describe(value, a)}")
     if a.dtype != np.int32:
-        if a.size and (a.min() < INT32_MIN or a.max() > INT32_MAX):
+        if a.ndim == 0:
+            low = high = int(a)
+        elif a.size:
+            low, high = a.min(), a.max()
+        else:
+            low = high = 0
+        if low < INT32_MIN or high > INT32_MAX:
             raise ValueError(f"{name}: values must lie within the 32-bit int range")
         a = a.astype(np.int32)
     return a
