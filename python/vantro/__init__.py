@@ -852,10 +852,11 @@ class Overview:
         self._camera = camera
 
     def __repr__(self):
-        return (f"vantro.Overview(center=({self.center_x}, {self.center_y}), radius=({self.radius_x}, "
-                f"{self.radius_y}), field_angle={self.field_angle}, center_pan={self.center_pan}, "
-                f"center_tilt={self.center_tilt}, rotation={self.rotation}, mirror={self.mirror}, "
-                f"camera size={self.camera.size})")
+        f = str
+        return (f"<vantro.Overview center=({f(self.center_x)}, {f(self.center_y)}) radius=({f(self.radius_x)}, "
+                f"{f(self.radius_y)}) field_angle={f(self.field_angle)} center_pan={f(self.center_pan)} "
+                f"center_tilt={f(self.center_tilt)} rotation={self.rotation} mirror={self.mirror} "
+                f"picture={self.camera.size}>")
 
     @property
     def camera(self):
