@@ -26,6 +26,7 @@
 #include <shared_mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "context/paths.h"
 #include "context/q16.h"
@@ -66,6 +67,28 @@ T *out(py::array &a, size_t n, const char *name)
 }
 
 size_t count_of(const py::array &a) { return static_cast<size_t>(a.size()); }
+
+// A function of plain values over arrays: out[i] = fn(in_1[i], ..., in_k[i]),
+// called with the k input arrays and then the output array.
+template <class R, class... A, size_t... I>
+void map_values(R (*fn)(A...), const py::args &args, std::index_sequence<I...>)
+{
+    if (args.size() != sizeof...(A) + 1)
+        throw py::type_error("expected " + std::to_string(sizeof...(A)) + " input arrays and an output array");
+    size_t n = count_of(args[0].cast<py::array>());
+    std::tuple<const A *...> inputs{in<A>(args[I].cast<py::array>(), n, "input")...};
+    py::array result = args[sizeof...(A)].cast<py::array>();
+    R *o = out<R>(result, n, "out");
+    py::gil_scoped_release nogil;
+    for (size_t i = 0; i < n; ++i)
+        o[i] = fn(std::get<I>(inputs)[i]...);
+}
+
+template <class R, class... A>
+void def_map(py::module_ &m, const char *name, R (*fn)(A...))
+{
+    m.def(name, [fn](const py::args &args) { map_values(fn, args, std::index_sequence_for<A...>{}); });
+}
 
 // --- records -----------------------------------------------------------------
 
@@ -203,22 +226,8 @@ PYBIND11_MODULE(_core, m)
     });
 
     // --- q16 numbers -------------------------------------------------------------
-    m.def("q16_from_float", [](py::array x, py::array r) {
-        size_t n = count_of(x);
-        const float *a = in<float>(x, n, "degrees");
-        q16 *o = out<q16>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro::q16_from_float(a[i]);
-    });
-    m.def("q16_to_float", [](py::array x, py::array r) {
-        size_t n = count_of(x);
-        const q16 *a = in<q16>(x, n, "raw");
-        float *o = out<float>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro::q16_to_float(a[i]);
-    });
+    def_map(m, "q16_from_float", +[](float x) { return vantro::q16_from_float(x); });
+    def_map(m, "q16_to_float", +[](q16 x) { return vantro::q16_to_float(x); });
 
     // --- the view context ---------------------------------------------------------
     py::class_<Context>(m, "Context")
@@ -574,64 +583,13 @@ PYBIND11_MODULE(_core, m)
     });
 
     // --- angle utilities -------------------------------------------------------------
-    m.def("pan_delta_f", [](py::array a, py::array b, py::array r) {
-        size_t n = count_of(a);
-        const float *x = in<float>(a, n, "a"), *y = in<float>(b, n, "b");
-        float *o = out<float>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro_get_pan_delta(x[i], y[i]);
-    });
-    m.def("pan_delta_x", [](py::array a, py::array b, py::array r) {
-        size_t n = count_of(a);
-        const q16 *x = in<q16>(a, n, "a"), *y = in<q16>(b, n, "b");
-        q16 *o = out<q16>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro_get_pan_delta_x(x[i], y[i]);
-    });
-    m.def("wrap_pan", [](py::array a, py::array r) {
-        size_t n = count_of(a);
-        const float *x = in<float>(a, n, "pan");
-        float *o = out<float>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro_wrap_pan(x[i]);
-    });
-    m.def("great_circle_f", [](py::array p1, py::array t1, py::array p2, py::array t2, py::array r) {
-        size_t n = count_of(p1);
-        const float *a = in<float>(p1, n, "pan1"), *b = in<float>(t1, n, "tilt1");
-        const float *c = in<float>(p2, n, "pan2"), *d = in<float>(t2, n, "tilt2");
-        float *o = out<float>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro_get_great_circle(a[i], b[i], c[i], d[i]);
-    });
-    m.def("great_circle_x", [](py::array p1, py::array t1, py::array p2, py::array t2, py::array r) {
-        size_t n = count_of(p1);
-        const q16 *a = in<q16>(p1, n, "pan1"), *b = in<q16>(t1, n, "tilt1");
-        const q16 *c = in<q16>(p2, n, "pan2"), *d = in<q16>(t2, n, "tilt2");
-        q16 *o = out<q16>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro_get_great_circle_x(a[i], b[i], c[i], d[i]);
-    });
-    m.def("zoom_magnification_f", [](py::array f, py::array f0, py::array r) {
-        size_t n = count_of(f);
-        const float *a = in<float>(f, n, "fov"), *b = in<float>(f0, n, "ref_fov");
-        float *o = out<float>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro_get_zoom_magnification_f(a[i], b[i]);
-    });
-    m.def("zoom_magnification_x", [](py::array f, py::array f0, py::array r) {
-        size_t n = count_of(f);
-        const q16 *a = in<q16>(f, n, "fov"), *b = in<q16>(f0, n, "ref_fov");
-        q16 *o = out<q16>(r, n, "out");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            o[i] = vantro_get_zoom_magnification(a[i], b[i]);
-    });
+    def_map(m, "pan_delta_f", vantro_get_pan_delta);
+    def_map(m, "pan_delta_x", vantro_get_pan_delta_x);
+    def_map(m, "wrap_pan", vantro_wrap_pan);
+    def_map(m, "great_circle_f", vantro_get_great_circle);
+    def_map(m, "great_circle_x", vantro_get_great_circle_x);
+    def_map(m, "zoom_magnification_f", vantro_get_zoom_magnification_f);
+    def_map(m, "zoom_magnification_x", vantro_get_zoom_magnification);
     m.def("zoom_fov_f", [](py::array mag, py::array f0, py::array k, py::array h, py::array v) {
         size_t n = count_of(mag);
         const float *a = in<float>(mag, n, "magnification"), *b = in<float>(f0, n, "ref_fov");

@@ -48,10 +48,11 @@ def raw_angles(rng, n):
 # Each maps the library function over the points one call at a time and
 # returns numpy arrays of the C types.
 
-def each(fn, outs, ins, result=None, lead=()):
-    """Calls fn(*lead, *out pointers, *inputs) per point; outs are the ctypes
-    types of the outputs, result the numpy dtype of the return value to
-    keep. Outputs are pre-set to a marker so that an unwritten one shows."""
+def each(fn, outs, ins, result=None, lead=(), outputs_first=True):
+    """Calls fn(*lead, *out pointers, *inputs) per point (outputs_first=False:
+    fn(*lead, *inputs, *out pointers)); outs are the ctypes types of the
+    outputs, result the numpy dtype of the return value to keep. Outputs are
+    set to 0 before each call, as a C caller's variables would be."""
     n = len(ins[0])
     cells = [t() for t in outs]
     arrays = [np.empty(n, np.float32 if t is ctypes.c_float else np.int32) for t in outs]
@@ -59,7 +60,9 @@ def each(fn, outs, ins, result=None, lead=()):
     for i in range(n):
         for c in cells:
             c.value = 0
-        r = fn(*lead, *(ctypes.byref(c) for c in cells), *(v[i].item() for v in ins))
+        pointers = [ctypes.byref(c) for c in cells]
+        values = [v[i].item() for v in ins]
+        r = fn(*lead, *pointers, *values) if outputs_first else fn(*lead, *values, *pointers)
         for a, c in zip(arrays, cells):
             a[i] = c.value
         if ret is not None:
@@ -68,17 +71,5 @@ def each(fn, outs, ins, result=None, lead=()):
 
 
 def each_inputs_first(fn, outs, ins, result=None, lead=()):
-    """The same for functions that take their outputs after the inputs."""
-    n = len(ins[0])
-    cells = [t() for t in outs]
-    arrays = [np.empty(n, np.float32 if t is ctypes.c_float else np.int32) for t in outs]
-    ret = np.empty(n, result) if result is not None else None
-    for i in range(n):
-        for c in cells:
-            c.value = 0
-        r = fn(*lead, *(v[i].item() for v in ins), *(ctypes.byref(c) for c in cells))
-        for a, c in zip(arrays, cells):
-            a[i] = c.value
-        if ret is not None:
-            ret[i] = r
-    return arrays + ([ret] if ret is not None else [])
+    """each for the functions that take their outputs after the inputs."""
+    return each(fn, outs, ins, result, lead, outputs_first=False)

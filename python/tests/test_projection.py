@@ -64,69 +64,67 @@ def pair(request, lib):
         yield cam, c, params, np.random.default_rng(zlib.crc32(camera_id(params).encode()))
 
 
-def test_to_pixel(pair, lib):
-    cam, c, p, rng = pair
-    pan, tilt = angles(rng, N, p["pan"], p["tilt"])
-    expected = each(lib.vantro_to_pixel_f2, [I, I], [pan, tilt], np.float32, lead=(c.ptr,))
-    for got, want, what in zip(cam.to_pixel(pan, tilt), expected, ("x", "y", "off_axis")):
-        assert_bits(got, want, what)
+def direction_points(cam, p, rng):
+    return angles(rng, N, p["pan"], p["tilt"])
 
 
-def test_to_screen(pair, lib):
-    cam, c, p, rng = pair
-    pan, tilt = angles(rng, N, p["pan"], p["tilt"])
-    expected = each(lib.vantro_ptz_to_screen, [F, F], [pan, tilt], np.float32, lead=(c.ptr,))
-    for got, want, what in zip(cam.to_screen(pan, tilt), expected, ("sx", "sy", "off_axis")):
-        assert_bits(got, want, what)
+def pixel_points(cam, p, rng):
+    return pixels(rng, N, p["size"])
 
 
-def test_from_screen(pair, lib):
-    cam, c, _, rng = pair
-    sx, sy = screen(rng, N)
-    expected = each(lib.vantro_screen_to_ptz, [F, F], [sx, sy], lead=(c.ptr,))
-    for got, want, what in zip(cam.from_screen(sx, sy), expected, ("pan", "tilt")):
-        assert_bits(got, want, what)
+def screen_points(cam, p, rng):
+    return screen(rng, N)
 
 
-@pytest.mark.parametrize("relative", [False, True])
-def test_to_ptz(pair, lib, relative):
-    cam, c, p, rng = pair
-    x, y = pixels(rng, N, p["size"])
-    fn = lib.vantro_to_ptz_f_rel if relative else lib.vantro_to_ptz_f
-    expected = each(fn, [F, F], [x, y], lead=(c.ptr,))
-    for got, want, what in zip(cam.to_ptz(x, y, relative=relative), expected, ("pan", "tilt")):
-        assert_bits(got, want, what)
-
-
-def test_to_pixel_q16(pair, lib):
-    cam, c, _, rng = pair
+def raw_direction_points(cam, p, rng):
     pan, tilt = raw_angles(rng, N)
     # Directions near the camera too, where the pixels land in the picture.
     near = vantro.q16.from_degrees(angles(rng, N, cam.pan, cam.tilt))
-    pan, tilt = np.concatenate([pan, near[0]]), np.concatenate([tilt, near[1]])
-    expected = each(lib.vantro_to_pixel_x2, [I, I], [pan, tilt], np.int32, lead=(c.ptr,))
-    for got, want, what in zip(cam.to_pixel_q16(pan, tilt), expected, ("x", "y", "off_axis")):
-        assert_bits(got, want, what)
+    return np.concatenate([pan, near[0]]), np.concatenate([tilt, near[1]])
 
 
-@pytest.mark.parametrize("relative, dewarp", [(False, False), (True, False), (True, True)])
-def test_to_ptz_q16(pair, lib, relative, dewarp):
+# Camera method and its arguments, the C function, the C types of its
+# outputs, the dtype of its result when the method returns it too, the points.
+CONVERSIONS = {
+    "to_pixel": (lambda cam, a, b: cam.to_pixel(a, b), "vantro_to_pixel_f2", [I, I], np.float32,
+                 direction_points),
+    "to_screen": (lambda cam, a, b: cam.to_screen(a, b), "vantro_ptz_to_screen", [F, F], np.float32,
+                  direction_points),
+    "from_screen": (lambda cam, a, b: cam.from_screen(a, b), "vantro_screen_to_ptz", [F, F], None,
+                    screen_points),
+    "to_ptz": (lambda cam, a, b: cam.to_ptz(a, b), "vantro_to_ptz_f", [F, F], None, pixel_points),
+    "to_ptz relative": (lambda cam, a, b: cam.to_ptz(a, b, relative=True), "vantro_to_ptz_f_rel", [F, F], None,
+                        pixel_points),
+    "to_pixel_q16": (lambda cam, a, b: cam.to_pixel_q16(a, b), "vantro_to_pixel_x2", [I, I], np.int32,
+                     raw_direction_points),
+    "to_ptz_q16": (lambda cam, a, b: cam.to_ptz_q16(a, b), "vantro_to_ptz_x", [I, I], None, pixel_points),
+    "to_ptz_q16 relative": (lambda cam, a, b: cam.to_ptz_q16(a, b, relative=True), "vantro_to_ptz_x_rel",
+                            [I, I], None, pixel_points),
+    "panorama_to_ptz": (lambda cam, a, b: cam.panorama_to_ptz(a, b), "vantro_panorama_spherical_to_remote_ptz",
+                        [F, F], None, pixel_points),
+}
+
+
+@pytest.mark.parametrize("conversion", CONVERSIONS)
+def test_conversion(pair, lib, conversion):
     cam, c, p, rng = pair
-    cam.dewarp = dewarp
-    lib.vantro_set_dewarp_status(c.ptr, int(dewarp))
-    x, y = pixels(rng, N, p["size"])
-    fn = lib.vantro_to_ptz_x_rel if relative else lib.vantro_to_ptz_x
-    expected = each(fn, [I, I], [x, y], lead=(c.ptr,))
-    for got, want, what in zip(cam.to_ptz_q16(x, y, relative=relative), expected, ("pan", "tilt")):
-        assert_bits(got, want, what)
+    method, c_name, outs, result, points = CONVERSIONS[conversion]
+    a, b = points(cam, p, rng)
+    expected = each(getattr(lib, c_name), outs, [a, b], result, lead=(c.ptr,))
+    got = method(cam, a, b)
+    assert len(got) == len(expected)
+    for k, (g, e) in enumerate(zip(got, expected)):
+        assert_bits(g, e, f"{conversion} output {k}")
 
 
-def test_panorama_to_ptz(pair, lib):
+def test_dewarp_reaches_the_relative_q16_inverse(pair, lib):
     cam, c, p, rng = pair
+    cam.dewarp = True
+    lib.vantro_set_dewarp_status(c.ptr, 1)
     x, y = pixels(rng, N, p["size"])
-    expected = each(lib.vantro_panorama_spherical_to_remote_ptz, [F, F], [x, y], lead=(c.ptr,))
-    for got, want, what in zip(cam.panorama_to_ptz(x, y), expected, ("pan", "tilt")):
-        assert_bits(got, want, what)
+    for g, e in zip(cam.to_ptz_q16(x, y, relative=True), each(lib.vantro_to_ptz_x_rel, [I, I], [x, y],
+                                                                 lead=(c.ptr,))):
+        assert_bits(g, e)
 
 
 def test_setters_after_creation_reach_the_conversions(lib):
