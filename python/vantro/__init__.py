@@ -152,6 +152,11 @@ class Camera:
 
     Creating a camera reads the library's files (the projection marker and
     the misalignment calibration, see vantro.paths()).
+
+    The conversions take scalars or arrays, broadcast against each other,
+    and return float32 (angles, screen coordinates) and int32 (pixels, q16)
+    arrays of the broadcast shape, or numpy scalars for scalar arguments;
+    see help(vantro) for the dtype rules.
     """
 
     __slots__ = ("_ctx", "__weakref__")
