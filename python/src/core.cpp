@@ -29,7 +29,7 @@
 #include <utility>
 
 #include "context/paths.h"
-#include "context/q16.h"
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace py = pybind11;
