@@ -1,10 +1,16 @@
-// vantro plot: well-formed SVG, and known directions at their pixels.
+// vantro plot: well-formed SVG, known directions at their pixels, and labels
+// that stay apart and inside the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
+#include "plot.h"
 #include "support/test_support.h"
 #include "tool_test_support.h"
 
@@ -254,6 +260,353 @@ TEST(ToolPlot, BadArguments)
     r = vantro_tool({"plot", "--size", "1920x1080"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--hfov is required"), std::string::npos);
+}
+
+// --- the layout of the picture ---------------------------------------------------
+
+// The document as a tree: each element with its own attributes, its parent
+// and the character data directly inside it (entities decoded).
+struct Element {
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    int parent;
+    std::string text;
+};
+
+std::string decoded(const std::string &s)
+{
+    static const std::pair<const char *, const char *> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    std::string o = s;
+    for (const auto &[from, to] : entities)
+        for (size_t at = o.find(from); at != std::string::npos; at = o.find(from, at + 1))
+            o.replace(at, std::string(from).size(), to);
+    return o;
+}
+
+std::vector<Element> parse_svg(const std::string &doc)
+{
+    static const std::regex attr(R"re(([\w:.-]+)="([^"]*)")re");
+    std::vector<Element> els;
+    std::vector<int> open;
+    size_t i = doc.rfind("<?xml", 0) == 0 ? doc.find("?>") + 2 : 0;
+    while (i < doc.size()) {
+        size_t lt = doc.find('<', i);
+        if (!open.empty())
+            els[open.back()].text += decoded(doc.substr(i, lt - i));
+        if (lt == std::string::npos)
+            break;
+        size_t gt = doc.find('>', lt);
+        std::string tag = doc.substr(lt + 1, gt - lt - 1);
+        i = gt + 1;
+        if (tag[0] == '/') {
+            open.pop_back();
+            continue;
+        }
+        bool empty = tag.back() == '/';
+        Element e{tag.substr(0, tag.find_first_of(" \n/")), {}, open.empty() ? -1 : open.back(), ""};
+        for (std::sregex_iterator it(tag.begin(), tag.end(), attr), end; it != end; ++it)
+            e.attrs[(*it)[1]] = (*it)[2];
+        els.push_back(e);
+        if (!empty)
+            open.push_back(static_cast<int>(els.size()) - 1);
+    }
+    return els;
+}
+
+// The attribute as the element inherits it ("" when no ancestor has it).
+std::string inherited(const std::vector<Element> &els, int i, const std::string &key)
+{
+    for (; i >= 0; i = els[i].parent)
+        if (els[i].attrs.count(key))
+            return els[i].attrs.at(key);
+    return "";
+}
+
+double number(const std::vector<Element> &els, int i, const std::string &key)
+{
+    return std::stod(inherited(els, i, key));
+}
+
+struct Rect {
+    double x0, y0, x1, y1;
+};
+
+bool overlap(const Rect &a, const Rect &b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+bool inside(const Rect &a, const Rect &b) { return a.x0 >= b.x0 && a.x1 <= b.x1 && a.y0 >= b.y0 && a.y1 <= b.y1; }
+
+std::string show(const Rect &r)
+{
+    std::ostringstream o;
+    o << "[" << r.x0 << ", " << r.y0 << " .. " << r.x1 << ", " << r.y1 << "]";
+    return o.str();
+}
+
+// A text's box, estimated as the tool estimates it: 0.6 em per character (a
+// UTF-8 sequence counts once), from 0.8 em above the baseline to 0.2 em
+// below. The rule is kept here on its own so that a change of the tool's
+// estimate shows up as a failure.
+Rect text_rect(const std::vector<Element> &els, int i)
+{
+    const double font = number(els, i, "font-size"), x = number(els, i, "x"), y = number(els, i, "y");
+    double chars = 0;
+    for (unsigned char c : els[i].text)
+        chars += (c & 0xC0) != 0x80;
+    const double w = 0.6 * font * chars;
+    const std::string anchor = inherited(els, i, "text-anchor");
+    const double x0 = anchor == "middle" ? x - w / 2 : anchor == "end" ? x - w : x;
+    return {x0, y - 0.8 * font, x0 + w, y + 0.2 * font};
+}
+
+// Where a shape reaches, for the shapes drawn unclipped.
+bool shape_rect(const std::vector<Element> &els, int i, Rect &r)
+{
+    const Element &e = els[i];
+    auto a = [&](const char *k) { return std::stod(e.attrs.at(k)); };
+    if (e.name == "rect" || e.name == "image") {
+        r = {a("x"), a("y"), a("x") + a("width"), a("y") + a("height")};
+    } else if (e.name == "circle") {
+        r = {a("cx") - a("r"), a("cy") - a("r"), a("cx") + a("r"), a("cy") + a("r")};
+    } else if (e.name == "line") {
+        r = {std::min(a("x1"), a("x2")), std::min(a("y1"), a("y2")), std::max(a("x1"), a("x2")),
+             std::max(a("y1"), a("y2"))};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<double, double>> points_of(const std::string &points)
+{
+    std::vector<std::pair<double, double>> p;
+    std::istringstream in(points);
+    std::string xy;
+    while (in >> xy) {
+        size_t c = xy.find(',');
+        p.emplace_back(std::stod(xy.substr(0, c)), std::stod(xy.substr(c + 1)));
+    }
+    return p;
+}
+
+double distance_to_rect(double x, double y, const Rect &r)
+{
+    double dx = std::max({r.x0 - x, 0.0, x - r.x1}), dy = std::max({r.y0 - y, 0.0, y - r.y1});
+    return std::hypot(dx, dy);
+}
+
+// The distance from a polyline to a box, from points of the polyline taken
+// at most a tenth of an em apart.
+double line_to_rect(const std::vector<std::pair<double, double>> &pts, const Rect &r, double em)
+{
+    double best = INFINITY;
+    for (size_t k = 0; k < pts.size(); ++k) {
+        auto [x0, y0] = pts[k];
+        auto [x1, y1] = k + 1 < pts.size() ? pts[k + 1] : pts[k];
+        int n = 1 + static_cast<int>(std::hypot(x1 - x0, y1 - y0) / (0.1 * em));
+        for (int j = 0; j <= n; ++j)
+            best = std::min(best, distance_to_rect(x0 + (x1 - x0) * j / n, y0 + (y1 - y0) * j / n, r));
+    }
+    return best;
+}
+
+// What breaks the layout rules: a text or shape outside the viewport, two
+// texts whose boxes overlap, a line's label outside the picture or away from
+// its line, pan and tilt labels alike, a label of several models without its
+// model's tag.
+std::vector<std::string> layout_problems(const std::string &doc)
+{
+    std::vector<std::string> problems;
+    const std::vector<Element> els = parse_svg(doc);
+    std::istringstream vb(els.at(0).attrs.at("viewBox"));
+    double vx, vy, vw, vh;
+    vb >> vx >> vy >> vw >> vh;
+    const Rect view{vx, vy, vx + vw, vy + vh};
+    Rect picture{0, 0, 0, 0};
+    std::map<std::string, std::string> tags;  // model -> tag, from the legend
+    std::set<std::string> models;
+    for (size_t i = 0; i < els.size(); ++i) {
+        Rect r;
+        if (els[i].attrs.count("class") && els[i].attrs.at("class") == "picture")
+            shape_rect(els, static_cast<int>(i), picture);
+        if (inherited(els, static_cast<int>(i), "class") == "model" && els[i].name == "g")
+            models.insert(els[i].attrs.at("data-model"));
+        if (inherited(els, static_cast<int>(i), "clip-path").empty() && shape_rect(els, static_cast<int>(i), r) &&
+            !inside(r, view))
+            problems.push_back("<" + els[i].name + "> " + show(r) + " leaves the viewport " + show(view));
+        if (els[i].name == "polyline" && inherited(els, static_cast<int>(i), "clip-path").empty())
+            problems.push_back("an unclipped polyline");
+        static const std::regex legend(R"((\w+) \((\w)\))");
+        std::smatch m;
+        if (els[i].name == "text" && inherited(els, static_cast<int>(i), "class") == "legend" &&
+            std::regex_match(els[i].text, m, legend))
+            tags[m[1]] = m[2];
+    }
+    std::vector<std::pair<int, Rect>> texts;
+    for (size_t i = 0; i < els.size(); ++i)
+        if (els[i].name == "text")
+            texts.emplace_back(static_cast<int>(i), text_rect(els, static_cast<int>(i)));
+    for (size_t a = 0; a < texts.size(); ++a) {
+        const auto &[i, r] = texts[a];
+        const std::string &t = els[i].text;
+        if (!inside(r, view))
+            problems.push_back("'" + t + "' " + show(r) + " leaves the viewport " + show(view));
+        for (size_t b = a + 1; b < texts.size(); ++b)
+            if (overlap(r, texts[b].second))
+                problems.push_back("'" + t + "' " + show(r) + " overlaps '" + els[texts[b].first].text + "' " +
+                                   show(texts[b].second));
+        const std::string kind = els[i].attrs.count("class") ? els[i].attrs.at("class") : "";
+        if (kind != "pan" && kind != "tilt")
+            continue;
+        if (!inside(r, picture))
+            problems.push_back("label '" + t + "' " + show(r) + " leaves the picture");
+        if (t.rfind(kind + " ", 0) != 0)
+            problems.push_back("the " + kind + " label '" + t + "' does not say " + kind);
+        const std::string model = inherited(els, i, "data-model");
+        if (models.size() > 1 && (!tags.count(model) || t.substr(t.size() - 2) != " " + tags[model]))
+            problems.push_back("label '" + t + "' of " + model + " lacks its tag");
+        double near = INFINITY;
+        for (size_t j = 0; j < els.size(); ++j)
+            if (els[j].name == "polyline" && inherited(els, static_cast<int>(j), "data-model") == model &&
+                els[j].attrs.count("data-" + kind) && els[j].attrs.at("data-" + kind) == els[i].attrs.at("data-" + kind))
+                near = std::min(near, line_to_rect(points_of(els[j].attrs.at("points")), r, number(els, i, "font-size")));
+        if (!(near <= 0.5 * number(els, i, "font-size")))
+            problems.push_back("label '" + t + "' lies " + std::to_string(near) + " from its line");
+    }
+    std::set<std::string> distinct;
+    for (const auto &[model, tag] : tags)
+        distinct.insert(tag);
+    if (distinct.size() != tags.size())
+        problems.push_back("two models share a tag");
+    return problems;
+}
+
+// The lines below the picture, as one text.
+std::string caption_of(const std::string &doc)
+{
+    std::string c;
+    const std::vector<Element> els = parse_svg(doc);
+    for (size_t i = 0; i < els.size(); ++i)
+        if (els[i].name == "text" && inherited(els, static_cast<int>(i), "class") == "axis-labels")
+            c += els[i].text + " ";
+    return c;
+}
+
+// The texts of the labels of one model's lines of one kind.
+std::set<std::string> labelled(const std::string &doc, const std::string &model, const std::string &kind)
+{
+    std::set<std::string> values;
+    const std::vector<Element> els = parse_svg(doc);
+    for (size_t i = 0; i < els.size(); ++i)
+        if (els[i].name == "text" && inherited(els, static_cast<int>(i), "data-model") == model &&
+            els[i].attrs.count("class") && els[i].attrs.at("class") == kind)
+            values.insert(els[i].attrs.at("data-" + kind));
+    return values;
+}
+
+TEST(ToolPlot, TheLayoutCheckCatchesOverlapsAndStrayLabels)
+{
+    const std::string head = "<svg viewBox=\"-10 -10 120 120\"><rect class=\"picture\" x=\"0\" y=\"0\" width=\"100\" "
+                             "height=\"100\"/><g font-size=\"10\">";
+    const std::string line = "<g class=\"model\" data-model=\"m\" clip-path=\"url(#p)\"><polyline class=\"pan\" "
+                             "data-pan=\"5\" points=\"50,0 50,100\"/></g>";
+    auto check = [&](const std::string &body) { return layout_problems(head + body + "</g>" + line + "</svg>"); };
+    EXPECT_TRUE(check("<text x=\"0\" y=\"10\">abcde</text><text x=\"30\" y=\"10\">abc</text>").empty());
+    // Five characters of 6 units reach x = 30.
+    EXPECT_EQ(check("<text x=\"0\" y=\"10\">abcde</text><text x=\"29.9\" y=\"10\">abc</text>").size(), 1u);
+    EXPECT_EQ(check("<text x=\"0\" y=\"10\">abcde</text><text x=\"10\" y=\"19.9\">abc</text>").size(), 1u);
+    EXPECT_EQ(check("<text x=\"0\" y=\"10\">\u00b0\u00b0\u00b0\u00b0\u00b0</text>"
+                    "<text x=\"30\" y=\"10\">abc</text>")
+                  .size(),
+              0u);
+    EXPECT_EQ(check("<text x=\"100\" y=\"10\" text-anchor=\"end\">abcdefghijklmnopqrst</text>").size(), 1u);
+    EXPECT_EQ(check("<text x=\"60\" y=\"10\" text-anchor=\"middle\">abcdefghijklmnopqrst</text>").size(), 1u);
+    EXPECT_EQ(check("<circle cx=\"100\" cy=\"50\" r=\"11\"/>").size(), 1u);
+    // A label of a line: in the picture, near its line, and naming its kind.
+    EXPECT_TRUE(check("<g data-model=\"m\"><text class=\"pan\" data-pan=\"5\" x=\"53\" y=\"50\">pan 5</text></g>")
+                    .empty());
+    EXPECT_EQ(check("<g data-model=\"m\"><text class=\"pan\" data-pan=\"5\" x=\"60\" y=\"50\">pan 5</text></g>")
+                  .size(),
+              1u);
+    EXPECT_EQ(check("<g data-model=\"m\"><text class=\"pan\" data-pan=\"5\" x=\"53\" y=\"50\">5</text></g>").size(),
+              1u);
+    EXPECT_EQ(check("<g data-model=\"m\"><text class=\"pan\" data-pan=\"5\" x=\"53\" y=\"105\">pan 5</text></g>")
+                  .size(),
+              1u);
+}
+
+// Pictures of many shapes and densities, each checked against the layout
+// rules.
+TEST(ToolPlot, LabelsStayApartAndInside)
+{
+    vantro::test::remove_file(vantro::test::rooted("/etc/vantro/ovra.conf"));  // the library's defaults
+    const std::vector<std::vector<std::string>> cases = {
+        {"--hfov", "60", "--vfov", "40", "--size", "1920x1080", "--mark", "10,5", "--mark", "170,0", "--mark", "90,0"},
+        {"--hfov", "60", "--vfov", "40", "--size", "1920x1080", "--pan", "20", "--tilt", "-30", "--step", "15",
+         "--rotation", "90"},
+        {"--hfov", "40", "--size", "1080x1920", "--tilt", "60", "--rotation", "270"},
+        {"--hfov", "60", "--size", "1920x1080", "--step", "1"},
+        {"--hfov", "150", "--vfov", "120", "--size", "640x480", "--tilt", "-80", "--step", "5"},
+        {"--hfov", "2", "--size", "1920x1080", "--pan", "179.5", "--step", "1", "--mark", "-179.5,0.5"},
+        {"--hfov", "60", "--size", "64x48", "--model", "rectilinear", "--mark", "1,1"},
+        {"--hfov", "90", "--size", "4000x100", "--mark", "0,0", "--mark", "1,0"},
+        {"--hfov", "60", "--size", "3x2"},
+        {"--hfov", "60", "--size", "1920x1080", "--model", "equidistant", "--step", "90"},
+        {"--overview", "--size", "1920x1080", "--mark", "45,-45", "--mark", "0,-90"},
+        {"--overview", "--size", "320x240", "--radius-x", "0.6", "--center-x", "0.3", "--step", "5"},
+        {"--overview", "--size", "1080x1920", "--axis-tilt", "0", "--field-angle", "180", "--step", "15"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"plot"};
+        args.insert(args.end(), c.begin(), c.end());
+        auto r = vantro_tool(args);
+        std::string name;
+        for (const auto &a : c)
+            name += a + " ";
+        ASSERT_EQ(r.status, 0) << name << r.err;
+        ASSERT_EQ(xml_problem(r.out), "") << name;
+        auto problems = layout_problems(r.out);
+        EXPECT_TRUE(problems.empty()) << name << ": " << problems.size() << " problems, the first: " << problems[0];
+    }
+}
+
+// With room enough, every line in the picture is labelled, all three models'.
+TEST(ToolPlot, RoomyPicturesLabelEveryLine)
+{
+    auto r = vantro_tool({"plot", "--hfov", "60", "--vfov", "40", "--size", "1920x1080"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *m : {"orthographic", "equidistant", "rectilinear"}) {
+        EXPECT_EQ(labelled(r.out, m, "pan"), (std::set<std::string>{"-30", "-20", "-10", "0", "10", "20", "30"})) << m;
+        auto tilts = labelled(r.out, m, "tilt");
+        for (const char *t : {"-10", "0", "10"})
+            EXPECT_TRUE(tilts.count(t)) << m << " tilt " << t;
+    }
+    vantro::test::remove_file(vantro::test::rooted("/etc/vantro/ovra.conf"));
+    r = vantro_tool({"plot", "--overview", "--size", "1920x1080"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(labelled(r.out, "overview", "pan").size(), 36u);
+    EXPECT_EQ(labelled(r.out, "overview", "tilt"),
+              (std::set<std::string>{"-80", "-70", "-60", "-50", "-40", "-30", "-20", "-10", "0"}));
+}
+
+// Marks whose pixel lies outside the picture, or whose label finds no room,
+// are listed below the picture.
+TEST(ToolPlot, MarksWithoutRoomAreListed)
+{
+    auto r = vantro_tool({"plot", "--hfov", "60", "--vfov", "40", "--size", "1920x1080", "--model", "2", "--mark",
+                          "90,0", "--mark", "10,5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(caption_of(r.out).find("mark (90, 0) at pixel (3840, 540), outside the picture "), std::string::npos);
+    EXPECT_NE(r.out.find(">(10, 5)</text>"), std::string::npos);
+    EXPECT_EQ(r.out.find("mark (10, 5)"), std::string::npos);
+    // Four labels take the four places beside one pixel.
+    r = vantro_tool({"plot", "--hfov", "60", "--size", "1920x1080", "--model", "2", "--mark", "0,0", "--mark",
+                     "0,0.01", "--mark", "0.01,0", "--mark", "0,-0.01", "--mark", "-0.01,0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(layout_problems(r.out).empty());
+    EXPECT_EQ(elements(r.out, "circle", "class=\"mark\"").size(), 5u);
+    EXPECT_NE(caption_of(r.out).find("mark (-0.01, 0) at pixel (960, 540), no room for its label "),
+              std::string::npos);
 }
 
 }  // namespace
