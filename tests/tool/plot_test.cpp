@@ -1,5 +1,5 @@
-// vantro plot: well-formed SVG, known directions at their pixels, and labels
-// that stay apart and inside the picture.
+// vantro plot: well-formed SVG, known directions at their pixels, labels
+// that stay apart and inside the picture, and camera frames under the grid.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -607,6 +607,173 @@ TEST(ToolPlot, MarksWithoutRoomAreListed)
     EXPECT_EQ(elements(r.out, "circle", "class=\"mark\"").size(), 5u);
     EXPECT_NE(caption_of(r.out).find("mark (-0.01, 0) at pixel (960, 540), no room for its label "),
               std::string::npos);
+}
+
+// --- camera frames under the grid -------------------------------------------------
+
+TEST(ToolPlot, Base64)
+{
+    // The test vectors of RFC 4648, and the last digits of the alphabet.
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},       {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+        {std::string("\0\0\0\0", 4), "AAAAAA=="},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(vantro::tool::base64(in), out) << in;
+}
+
+std::string from_hex(const std::string &hex)
+{
+    std::string b;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        b += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return b;
+}
+
+// A 6 x 4 RGB PNG: signature, IHDR, one IDAT, IEND.
+const std::string tiny_png = from_hex(
+    "89504e470d0a1a0a0000000d49484452000000060000000408020000002266d9140000003c4944415478da0dc8410100300803b1ca4104"
+    "2290d3e749414445206bcb33922831c262c509a9a9661a37db5cff3265c6d8ac39ff0a1526386cb8f000c4511dd19aa843b7000000004945"
+    "4e44ae426082");
+const std::string tiny_png_base64 =
+    "iVBORw0KGgoAAAANSUhEUgAAAAYAAAAECAIAAAAiZtkUAAAAPElEQVR42g3IQQEAMAgDscpBBCKQ0+dJQURFIGvLM5IoMcJixQmpqWYaN9tc/zJl"
+    "xtisOf8KFSY4bLjwAMRRHdGaqEO3AAAAAElFTkSuQmCC";
+// A 16 x 8 grey baseline JPEG: SOI, APP0 (JFIF), DQT, two DHT (marker C4,
+// which is no frame header) before SOF0, SOS, two blocks of mid grey, EOI.
+const std::string tiny_jpeg_head = from_hex(
+    "ffd8ffe000104a46494600010100000100010000ffdb00430001010101010101010101010101010101010101010101010101010101010101"
+    "010101010101010101010101010101010101010101010101010101010101010101ffc40014000100000000000000000000000000000000ff"
+    "c40014100100000000000000000000000000000000");
+const std::string tiny_jpeg_sof = from_hex("ffc0000b080008001001011100");
+const std::string tiny_jpeg_scan = from_hex("ffda0008010100003f000fffd9");
+const std::string tiny_jpeg = tiny_jpeg_head + tiny_jpeg_sof + tiny_jpeg_scan;
+const std::string tiny_jpeg_base64 =
+    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEB"
+    "AQEBAQH/xAAUAAEAAAAAAAAAAAAAAAAAAAAA/8QAFBABAAAAAAAAAAAAAAAAAAAAAP/AAAsIAAgAEAEBEQD/2gAIAQEAAD8AD//Z";
+
+TEST(ToolPlot, PictureHeaders)
+{
+    struct Case {
+        std::string bytes, mime;
+        int width, height;
+        std::string error;
+    };
+    const std::string sof2 = from_hex("ffc2000b080438078001011100");  // progressive, 1920 x 1080
+    const std::string png_head = tiny_png.substr(0, 16);
+    const Case cases[] = {
+        {tiny_png, "image/png", 6, 4, ""},
+        {tiny_png.substr(0, 24), "image/png", 6, 4, ""},
+        {tiny_png.substr(0, 23), "", 0, 0, "without its IHDR header"},
+        {png_head + from_hex("0000000000000004"), "", 0, 0, "gives the size 0x4"},
+        {png_head + from_hex("7fffffff00000004"), "image/png", 2147483647, 4, ""},
+        {png_head + from_hex("8000000000000004"), "", 0, 0, "gives the size 2147483648x4"},
+        {tiny_png.substr(0, 12) + "IDAT" + tiny_png.substr(16), "", 0, 0, "without its IHDR header"},
+        {tiny_jpeg, "image/jpeg", 16, 8, ""},
+        // Fill bytes before a marker, and a marker without length.
+        {from_hex("ffd8ffffffd0") + sof2, "image/jpeg", 1920, 1080, ""},
+        {tiny_jpeg_head + tiny_jpeg_scan, "", 0, 0, "no frame header (SOF) before its picture data"},
+        {tiny_jpeg_head, "", 0, 0, "breaks off"},
+        {tiny_jpeg_head + tiny_jpeg_sof.substr(0, 8), "", 0, 0, "breaks off"},
+        {tiny_jpeg_head.substr(0, 30), "", 0, 0, "breaks off"},
+        {from_hex("ffd8ff00"), "", 0, 0, "broken marker"},
+        {from_hex("ffd8") + from_hex("ffc0000b080000001001011100"), "", 0, 0, "gives the size 16x0"},
+        {from_hex("ffd8ffe00001"), "", 0, 0, "broken marker"},
+        {"GIF89a", "", 0, 0, "not a PNG or JPEG picture"},
+        {"", "", 0, 0, "not a PNG or JPEG picture"},
+    };
+    for (const Case &c : cases) {
+        std::string name = vantro::tool::base64(c.bytes.substr(0, 48));
+        if (c.error.empty()) {
+            vantro::tool::Background b = vantro::tool::picture_header("f", c.bytes);
+            EXPECT_EQ(b.mime, c.mime) << name;
+            EXPECT_EQ(b.width, c.width) << name;
+            EXPECT_EQ(b.height, c.height) << name;
+        } else {
+            try {
+                vantro::tool::picture_header("f", c.bytes);
+                ADD_FAILURE() << name << " passed";
+            } catch (const vantro::tool::BadInput &e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << name << ": " << e.what();
+                EXPECT_EQ(std::string(e.what()).rfind("f: ", 0), 0u) << e.what();
+            }
+        }
+    }
+}
+
+TEST(ToolPlot, BackgroundUnderTheGrid)
+{
+    const std::string dir = vantro::test::rooted("/frames");
+    vantro::test::make_dirs(dir);
+    vantro::test::write_file(dir + "/tiny.png", tiny_png);
+    vantro::test::write_file(dir + "/tiny.jpg", tiny_jpeg);
+    // The picture takes the PNG's size.
+    auto r = vantro_tool({"plot", "--hfov", "60", "--background", dir + "/tiny.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(xml_problem(r.out), "");
+    EXPECT_TRUE(layout_problems(r.out).empty());
+    auto picture = elements(r.out, "rect", "class=\"picture\"");
+    ASSERT_EQ(picture.size(), 1u);
+    EXPECT_EQ(picture[0]["width"] + "x" + picture[0]["height"], "6x4");
+    EXPECT_EQ(picture[0]["fill"], "none");
+    auto image = elements(r.out, "image", "class=\"background\"");
+    ASSERT_EQ(image.size(), 1u);
+    EXPECT_EQ(image[0]["xlink:href"], "data:image/png;base64," + tiny_png_base64);
+    EXPECT_EQ(image[0]["x"] + "," + image[0]["y"] + "," + image[0]["width"] + "," + image[0]["height"], "0,0,6,4");
+    EXPECT_LT(r.out.find("<image"), r.out.find("<g class=\"model\""));  // under the grid
+    EXPECT_NE(caption_of(r.out).find("under the grid: " + dir + "/tiny.png, 6x4 pixels "), std::string::npos);
+
+    // --size wins, and the frame is scaled to it; the overview takes one too.
+    r = vantro_tool({"plot", "--hfov", "60", "--size", "1920x1080", "--background", dir + "/tiny.jpg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(layout_problems(r.out).empty());
+    image = elements(r.out, "image", "class=\"background\"");
+    ASSERT_EQ(image.size(), 1u);
+    EXPECT_EQ(image[0]["xlink:href"], "data:image/jpeg;base64," + tiny_jpeg_base64);
+    EXPECT_EQ(image[0]["width"] + "x" + image[0]["height"], "1920x1080");
+    EXPECT_EQ(image[0]["preserveAspectRatio"], "none");
+    EXPECT_NE(caption_of(r.out).find("/tiny.jpg, 16x8 pixels, scaled to the picture "), std::string::npos);
+    // The file's name is one word that the frame is widened for.
+    r = vantro_tool({"plot", "--hfov", "60", "--size", "2x200", "--background", dir + "/tiny.jpg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(layout_problems(r.out).empty());
+    r = vantro_tool({"plot", "--overview", "--defaults", "--background", dir + "/tiny.jpg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(elements(r.out, "rect", "class=\"picture\"")[0]["width"], "16");
+    EXPECT_EQ(elements(r.out, "image", "class=\"background\"").size(), 1u);
+    // Without a background the picture has its own pale ground.
+    r = vantro_tool({"plot", "--hfov", "60", "--size", "6x4"});
+    EXPECT_EQ(r.out.find("<image"), std::string::npos);
+    EXPECT_EQ(elements(r.out, "rect", "class=\"picture\"")[0]["fill"], "#f8f8f8");
+}
+
+TEST(ToolPlot, BadBackgrounds)
+{
+    const std::string dir = vantro::test::rooted("/frames");
+    vantro::test::make_dirs(dir);
+    vantro::test::write_file(dir + "/text.png", "not a picture\n");
+    vantro::test::write_file(dir + "/cut.jpg", tiny_jpeg_head);
+    vantro::test::remove_file(dir + "/none.png");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir + "/none.png", ": No such file or directory"},
+        {dir, ": Is a directory"},
+        {dir + "/text.png", ": not a PNG or JPEG picture"},
+        {dir + "/cut.jpg", ": a JPEG file that breaks off or has a broken marker before its frame header"},
+    };
+    for (const auto &[file, message] : cases)
+        for (const char *mode : {"--hfov", "--overview"}) {
+            std::vector<std::string> args = {"plot", "--size", "1920x1080", "--background", file};
+            args.insert(args.end(), {mode, "60"});
+            if (std::string(mode) == "--overview")
+                args.pop_back();
+            auto r = vantro_tool(args);
+            EXPECT_EQ(r.status, 2) << file;
+            EXPECT_EQ(r.out, "") << file;
+            EXPECT_EQ(r.err, "vantro plot: --background " + file + message + "\n") << file;
+        }
+    auto r = vantro_tool({"plot", "--hfov", "60"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--size is required"), std::string::npos) << r.err;
 }
 
 }  // namespace

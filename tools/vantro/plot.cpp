@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -44,6 +45,7 @@ struct PlotFlags {
     CameraFlags camera;
     std::string step = "10";
     std::string output;
+    std::string background;
     std::vector<std::string> marks;
     bool overview = false;
     OvraFlags lens;
@@ -216,6 +218,13 @@ std::string mark_group(const std::vector<Mark> &marks, double f, const Box &pict
            "</g>\n<g class=\"mark-labels\" font-size=\"" + svg::num(f) + "\">\n" + labels.str() + "</g>\n";
 }
 
+std::string background_caption(const Background *b, int w, int h)
+{
+    std::string c = "under the grid: " + b->name + ", " + std::to_string(b->width) + "x" +
+                    std::to_string(b->height) + " pixels";
+    return b->width == w && b->height == h ? c : c + ", scaled to the picture";
+}
+
 // --- the camera's picture ----------------------------------------------------------
 
 // Where a direction lands in the picture, in fractional pixels, when it lies
@@ -304,7 +313,7 @@ std::string centre_lines(const Frame &frame)
 }  // namespace
 
 std::string camera_plot(vantro_context *ctx, const std::vector<int> &models, float step,
-                        const std::vector<std::pair<float, float>> &marks)
+                        const std::vector<std::pair<float, float>> &marks, const Background *background)
 {
     int w = 0, h = 0;
     vantro_get_pic_dim(ctx, &w, &h);
@@ -315,7 +324,10 @@ std::string camera_plot(vantro_context *ctx, const std::vector<int> &models, flo
     spec.width = w;
     spec.height = h;
     spec.title = camera_title(ctx);
+    spec.background = background;
     spec.caption = {"pan grows to the right, tilt upwards; pixel origin top-left"};
+    if (background)
+        spec.caption.push_back(background_caption(background, w, h));
     const std::string mark_svg = mark_group(camera_marks(ctx, marks), f, picture, layout, spec.caption);
     const bool tagged = models.size() > 1;
     for (int m : models)
@@ -345,7 +357,7 @@ std::string camera_plot(vantro_context *ctx, const std::vector<int> &models, flo
 // --- the overview lens's picture ---------------------------------------------------
 
 std::string overview_plot(const vantro_ovra_context *o, const vantro_context *ctx, float step,
-                          const std::vector<std::pair<float, float>> &marks)
+                          const std::vector<std::pair<float, float>> &marks, const Background *background)
 {
     int w = 0, h = 0;
     vantro_get_pic_dim(ctx, &w, &h);
@@ -366,6 +378,9 @@ std::string overview_plot(const vantro_ovra_context *o, const vantro_context *ct
                  format_float(o->ovra_center_pan) + ", tilt " + format_float(o->ovra_center_tilt) + "; " +
                  std::to_string(w) + "x" + std::to_string(h) + " pixels";
     spec.caption = {"lines of constant PTZ pan and tilt; pixel origin top-left"};
+    if (background)
+        spec.caption.push_back(background_caption(background, w, h));
+    spec.background = background;
     const double stroke = f / 10;
     spec.extent = {cx - r - stroke, cy - r - stroke, cx + r + stroke, cy + r + stroke};
     std::vector<Mark> placed;
@@ -442,16 +457,30 @@ float parse_step(const std::string &text)
 
 namespace {
 
+// The picture size: --size, or else the background's own.
+std::string picture_size(const PlotFlags &flags, const Background *background)
+{
+    if (!flags.camera.size.empty())
+        return flags.camera.size;
+    if (!background)
+        throw BadInput("--size is required (or --background FILE)");
+    return std::to_string(background->width) + "x" + std::to_string(background->height);
+}
+
 int run_plot(Io &io, const PlotFlags &flags)
 {
     float step = parse_step(flags.step);
     auto marks = parse_marks(flags.marks);
+    std::optional<Background> background;
+    if (!flags.background.empty())
+        background = read_background(flags.background);
+    const Background *under = background ? &*background : nullptr;
     if (flags.overview) {
         OvraPtr o = make_ovra(flags.lens);
         CameraFlags camera;
-        camera.size = flags.camera.size;
+        camera.size = picture_size(flags, under);
         ContextPtr ctx = make_context(camera);
-        write_plot(io, flags.output, overview_plot(o.get(), ctx.get(), step, marks));
+        write_plot(io, flags.output, overview_plot(o.get(), ctx.get(), step, marks, under));
         return status_ok;
     }
     if (flags.camera.hfov.empty())
@@ -460,10 +489,11 @@ int run_plot(Io &io, const PlotFlags &flags)
     if (!flags.camera.model.empty() && flags.camera.model != "all")
         models = {parse_model(flags.camera.model)};
     CameraFlags camera = flags.camera;
+    camera.size = picture_size(flags, under);
     camera.model.clear();
     camera.fixed = false;
     ContextPtr ctx = make_context(camera);
-    write_plot(io, flags.output, camera_plot(ctx.get(), models, step, marks));
+    write_plot(io, flags.output, camera_plot(ctx.get(), models, step, marks, under));
     return status_ok;
 }
 
@@ -478,9 +508,12 @@ void add_plot_command(Tool &tool, CLI::App &app)
         "in the picture of the camera described by the flags, for one model or all three (--model all, "
         "the default), with the picture's centre lines, pixel scales and labels in degrees; with "
         "--overview the overview lens's circle and its lines of constant PTZ pan and tilt instead "
-        "(--hfov is needed without --overview)");
+        "(--hfov is needed without --overview). --background puts a camera frame under the grid, "
+        "to check the model and the fields of view against a real picture");
     c->group("Pictures");
     add_camera_flags(c, flags->camera, camera_direction | camera_fov_optional | camera_picture | camera_rotation);
+    c->get_option("--size")->required(false)->description(
+        "Picture size in pixels, WxH (default: the --background's)");
     c->add_option("--model", flags->camera.model,
                   "orthographic, equidistant, rectilinear (or 0, 1, 2), or all (default)")
         ->type_name("MODEL")
@@ -488,6 +521,9 @@ void add_plot_command(Tool &tool, CLI::App &app)
     c->add_option("--step", flags->step, "Grid spacing in degrees, 1 to 90 (default 10)")->type_name("DEG");
     c->add_option("--mark", flags->marks, "Mark a direction PAN,TILT with a dot at its pixel (repeatable)")
         ->type_name("PAN,TILT");
+    c->add_option("--background", flags->background,
+                  "A camera frame, PNG or JPEG, under the grid")
+        ->type_name("FILE");
     c->add_option("-o,--output", flags->output, "Write the SVG to this file (default: standard output)")->type_name("FILE");
     c->add_flag("--overview", flags->overview, "Draw the overview lens's picture (the lens flags below apply)");
     add_ovra_flags(c, flags->lens);

@@ -1,5 +1,5 @@
-// The SVG pictures of vantro plot: the frame both pictures share, and labels
-// kept apart from each other.
+// The SVG pictures of vantro plot: the frame both pictures share, labels kept
+// apart from each other, and camera frames embedded under the grid.
 #pragma once
 
 #include <string>
@@ -58,14 +58,29 @@ private:
     std::vector<Box> taken_;
 };
 
+// --- camera frames -----------------------------------------------------------
+// A JPEG or PNG file whose size comes from its header (PNG IHDR, JPEG SOF).
+struct Background {
+    std::string name;  // as given on the command line
+    std::string mime;  // image/png or image/jpeg
+    std::string bytes;
+    int width = 0, height = 0;
+};
+
+std::string base64(const std::string &bytes);
+// The type and size of a picture file's contents; BadInput naming `what` for
+// anything else or a header that breaks off.
+Background picture_header(const std::string &what, const std::string &bytes);
+Background read_background(const std::string &path);
+
 // --- the frame ---------------------------------------------------------------
 struct LegendEntry {
     std::string name, colour, dash;  // dash: an SVG stroke-dasharray or ""
 };
 
 // What surrounds the picture of W x H pixels: the title above, a legend row,
-// pixel scales along the left and bottom edges, and caption lines below.
-// `extent` is what the picture's content
+// pixel scales along the left and bottom edges, caption lines below, and the
+// camera frame under the picture. `extent` is what the picture's content
 // reaches beyond the picture itself (the lens circle); the viewport holds all.
 struct FrameSpec {
     int width = 0, height = 0;
@@ -73,6 +88,7 @@ struct FrameSpec {
     std::vector<LegendEntry> legend;
     std::vector<std::string> caption;
     Box extent{0, 0, 0, 0};
+    const Background *background = nullptr;
 };
 
 struct Frame {
@@ -91,12 +107,12 @@ Frame build_frame(const FrameSpec &spec, Layout &layout);
 // The grid of pan and tilt lines of the camera described by the context, for
 // each model listed, with marked directions placed by vantro_to_pixel_f2.
 std::string camera_plot(vantro_context *ctx, const std::vector<int> &models, float step,
-                        const std::vector<std::pair<float, float>> &marks);
+                        const std::vector<std::pair<float, float>> &marks, const Background *background = nullptr);
 
 // The overview lens's circle and its lines of constant PTZ pan and tilt, with
 // marked directions placed by vantro_ovra_to_pixel_f.
 std::string overview_plot(const vantro_ovra_context *o, const vantro_context *ctx, float step,
-                          const std::vector<std::pair<float, float>> &marks);
+                          const std::vector<std::pair<float, float>> &marks, const Background *background = nullptr);
 
 void write_plot(Io &io, const std::string &output, const std::string &svg_text);
 std::vector<std::pair<float, float>> parse_marks(const std::vector<std::string> &marks);

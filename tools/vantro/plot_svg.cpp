@@ -184,14 +184,19 @@ std::string frame_head(const FrameSpec &s, const FrameTexts &t, const Box &view,
     std::ostringstream o;
     const std::string w = std::to_string(s.width), h = std::to_string(s.height);
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\""
       << svg::num(view.x1 - view.x0) << "\" height=\"" << svg::num(view.y1 - view.y0) << "\" viewBox=\""
       << svg::num(view.x0) << " " << svg::num(view.y0) << " " << svg::num(view.x1 - view.x0) << " "
       << svg::num(view.y1 - view.y0) << "\" font-family=\"sans-serif\">\n"
       << "<title>" << svg::escape(s.title) << "</title>\n"
       << "<defs><clipPath id=\"picture\"><rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h
       << "\"/></clipPath></defs>\n";
-    o << "<rect class=\"picture\" x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h << "\" fill=\"#f8f8f8\" stroke=\"black\" stroke-width=\"" << svg::num(f / 16)
+    if (s.background)
+        o << "<image class=\"background\" x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h
+          << "\" preserveAspectRatio=\"none\" xlink:href=\"data:" << s.background->mime << ";base64,"
+          << base64(s.background->bytes) << "\"/>\n";
+    o << "<rect class=\"picture\" x=\"0\" y=\"0\" width=\"" << w << "\" height=\"" << h << "\" fill=\""
+      << (s.background ? "none" : "#f8f8f8") << "\" stroke=\"black\" stroke-width=\"" << svg::num(f / 16)
       << "\"/>\n";
     o << "<g class=\"title\" font-size=\"" << svg::num(written(f * title_scale)) << "\">\n";
     for (const Text &x : t.title)
