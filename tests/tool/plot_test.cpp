@@ -589,6 +589,26 @@ TEST(ToolPlot, RoomyPicturesLabelEveryLine)
               (std::set<std::string>{"-80", "-70", "-60", "-50", "-40", "-30", "-20", "-10", "0"}));
 }
 
+// A field of view a few sample steps wide still shows its lines from edge
+// to edge.
+TEST(ToolPlot, NarrowViewsDrawLinesToTheEdges)
+{
+    auto r = vantro_tool({"plot", "--hfov", "2", "--size", "1920x1080", "--model", "rectilinear", "--pan", "0.2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *line : {"data-pan=\"0\"", "data-tilt=\"0\""}) {
+        auto found = elements(group_of(r.out, "rectilinear"), "polyline", line);
+        ASSERT_EQ(found.size(), 1u) << line;
+        double lo = INFINITY, hi = -INFINITY;
+        for (auto [x, y] : points_of(found[0]["points"])) {
+            double v = std::string(line).find("pan") != std::string::npos ? y : x / 1920 * 1080;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        EXPECT_LT(lo, 0) << line;
+        EXPECT_GT(hi, 1080) << line;
+    }
+}
+
 // Marks whose pixel lies outside the picture, or whose label finds no room,
 // are listed below the picture.
 TEST(ToolPlot, MarksWithoutRoomAreListed)

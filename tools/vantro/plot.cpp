@@ -241,26 +241,44 @@ bool project(const vantro_context *ctx, float pan, float tilt, double width, dou
     return true;
 }
 
-// One line through the directions direction(i) for i from -n to n, split
-// where it leaves the view.
+// One line through the directions direction(t) for t from -n to n, sampled
+// at whole t, split where it leaves the view. Where it crosses the view's
+// edge, the crossing is found to a small fraction of a step, which a narrow
+// field of view of a few steps needs to show the line to its end.
 template <class Direction>
 GridLine camera_line(const vantro_context *ctx, const char *kind, float value, int n, Direction direction,
                      double width, double height)
 {
+    auto at = [&](double t, Point &p) {
+        auto [pan, tilt] = direction(t);
+        return project(ctx, pan, tilt, width, height, p);
+    };
     GridLine line{kind, value, {{}}};
+    bool was_in = false;
     for (int i = -n; i <= n; ++i) {
-        auto [pan, tilt] = direction(i);
         Point p;
-        if (project(ctx, pan, tilt, width, height, p))
+        const bool in = at(i, p);
+        if (i > -n && in != was_in) {
+            double a = i - 1, b = i;  // a on the side of was_in
+            for (int k = 0; k < 20; ++k) {
+                Point q;
+                (at((a + b) / 2, q) == was_in ? a : b) = (a + b) / 2;
+            }
+            Point edge;
+            at(was_in ? a : b, edge);
+            line.pieces.back().push_back(edge);
+            if (was_in)
+                line.pieces.emplace_back();
+        }
+        if (in)
             line.pieces.back().push_back(p);
-        else if (!line.pieces.back().empty())
-            line.pieces.emplace_back();
+        was_in = in;
     }
     return line;
 }
 
 // The grid of the model set in the context: tilt lines (constant tilt, pan
-// running), then pan lines (constant pan, tilt running).
+// running), then pan lines (constant pan, tilt running), in half degrees.
 std::vector<GridLine> camera_lines(const vantro_context *ctx, float step, double width, double height)
 {
     float cam_pan = 0, cam_tilt = 0;
@@ -268,11 +286,12 @@ std::vector<GridLine> camera_lines(const vantro_context *ctx, float step, double
     std::vector<GridLine> lines;
     for (float tilt : grid_values(step, 90.0f, false))
         if (std::fabs(tilt) < 90.0f)
-            lines.push_back(camera_line(ctx, "tilt", tilt, 360,
-                                        [&](int i) { return std::pair{cam_pan + i * 0.5f, tilt}; }, width, height));
+            lines.push_back(camera_line(
+                ctx, "tilt", tilt, 360, [&](double t) { return std::pair{cam_pan + static_cast<float>(t * 0.5), tilt}; },
+                width, height));
     for (float pan : grid_values(step, 180.0f, true))
-        lines.push_back(camera_line(ctx, "pan", pan, 180, [&](int i) { return std::pair{pan, i * 0.5f}; }, width,
-                                    height));
+        lines.push_back(camera_line(
+            ctx, "pan", pan, 180, [&](double t) { return std::pair{pan, static_cast<float>(t * 0.5)}; }, width, height));
     return lines;
 }
 
