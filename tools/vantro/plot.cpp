@@ -375,70 +375,87 @@ std::string camera_plot(vantro_context *ctx, const std::vector<int> &models, flo
 
 // --- the overview lens's picture ---------------------------------------------------
 
-std::string overview_plot(const vantro_ovra_context *o, const vantro_context *ctx, float step,
-                          const std::vector<std::pair<float, float>> &marks, const Background *background)
-{
-    int w = 0, h = 0;
-    vantro_get_pic_dim(ctx, &w, &h);
-    const double f = frame_font(w, h), width = w, height = h;
-    const double cx = width * o->center_x, cy = height * o->center_y, r = width * o->radius_x;
-    const Box picture{0, 0, width, height};
-    auto pixel = [&](float pan, float tilt) {
-        int px = 0, py = 0;
-        vantro_ovra_to_pixel_f(o, ctx, &px, &py, pan, tilt);
-        return Point{static_cast<double>(px), static_cast<double>(py)};
-    };
-    Layout layout(f * 0.15);
-    FrameSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.title = "vantro plot --overview: lens circle at (" + svg::num(cx) + ", " + svg::num(cy) + "), radius " +
-                 svg::num(r) + " pixels = " + format_float(o->field_angle) + " degrees from the axis at pan " +
-                 format_float(o->ovra_center_pan) + ", tilt " + format_float(o->ovra_center_tilt) + "; " +
-                 std::to_string(w) + "x" + std::to_string(h) + " pixels";
-    spec.caption = {"lines of constant PTZ pan and tilt; pixel origin top-left"};
-    if (background)
-        spec.caption.push_back(background_caption(background, w, h));
-    spec.background = background;
-    const double stroke = f / 10;
-    spec.extent = {cx - r - stroke, cy - r - stroke, cx + r + stroke, cy + r + stroke};
-    std::vector<Mark> placed;
-    for (const auto &[pan, tilt] : marks) {
-        Point p = pixel(pan, tilt);
-        placed.push_back({pan, tilt, static_cast<int>(p.x), static_cast<int>(p.y), false, ""});
-    }
-    const std::string mark_svg = mark_group(placed, f, picture, layout, spec.caption);
-    const Frame frame = build_frame(spec, layout);
+namespace {
 
+Point ovra_pixel(const vantro_ovra_context *o, const vantro_context *ctx, float pan, float tilt)
+{
+    int px = 0, py = 0;
+    vantro_ovra_to_pixel_f(o, ctx, &px, &py, pan, tilt);
+    return {static_cast<double>(px), static_cast<double>(py)};
+}
+
+// The circles of constant tilt from the axis to the rim, and the rays of
+// constant pan from the axis outwards.
+std::pair<std::vector<GridLine>, std::vector<GridLine>> overview_lines(const vantro_ovra_context *o,
+                                                                       const vantro_context *ctx, float step)
+{
     const float axis_pan = o->ovra_center_pan, axis_tilt = o->ovra_center_tilt, field = o->field_angle;
     std::vector<GridLine> circles, rays;
     for (int k = static_cast<int>(std::floor(axis_tilt / step)) + 1; k * step <= axis_tilt + field; ++k) {
         GridLine l{"tilt", k * step, {{}}};
         for (int i = -360; i <= 360; ++i)
-            l.pieces.back().push_back(pixel(axis_pan + i * 0.5f, k * step));
+            l.pieces.back().push_back(ovra_pixel(o, ctx, axis_pan + i * 0.5f, k * step));
         circles.push_back(l);
     }
     for (float pan : grid_values(step, 180.0f, true)) {
         GridLine l{"pan", pan, {{}}};
         for (int i = 0; i <= 400; ++i)
-            l.pieces.back().push_back(pixel(pan, axis_tilt + field * (i / 400.0f)));
+            l.pieces.back().push_back(ovra_pixel(o, ctx, pan, axis_tilt + field * (i / 400.0f)));
         rays.push_back(l);
     }
+    return {circles, rays};
+}
+
+std::string overview_title(const vantro_ovra_context *o, int w, int h)
+{
+    return "vantro plot --overview: lens circle at (" + svg::num(w * o->center_x) + ", " +
+           svg::num(h * o->center_y) + "), radius " + svg::num(w * o->radius_x) + " pixels = " +
+           format_float(o->field_angle) + " degrees from the axis at pan " + format_float(o->ovra_center_pan) +
+           ", tilt " + format_float(o->ovra_center_tilt) + "; " + std::to_string(w) + "x" + std::to_string(h) +
+           " pixels";
+}
+
+}  // namespace
+
+std::string overview_plot(const vantro_ovra_context *o, const vantro_context *ctx, float step,
+                          const std::vector<std::pair<float, float>> &marks, const Background *background)
+{
+    int w = 0, h = 0;
+    vantro_get_pic_dim(ctx, &w, &h);
+    const double f = frame_font(w, h), stroke = f / 10;
+    const double cx = static_cast<double>(w) * o->center_x, cy = static_cast<double>(h) * o->center_y,
+                 r = static_cast<double>(w) * o->radius_x;
+    Layout layout(f * 0.15);
+    FrameSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.title = overview_title(o, w, h);
+    spec.caption = {"lines of constant PTZ pan and tilt; pixel origin top-left"};
+    if (background)
+        spec.caption.push_back(background_caption(background, w, h));
+    spec.background = background;
+    spec.extent = {cx - r - stroke, cy - r - stroke, cx + r + stroke, cy + r + stroke};
+    std::vector<Mark> placed;
+    for (const auto &[pan, tilt] : marks) {
+        Point p = ovra_pixel(o, ctx, pan, tilt);
+        placed.push_back({pan, tilt, static_cast<int>(p.x), static_cast<int>(p.y), false, ""});
+    }
+    const std::string mark_svg = mark_group(placed, f, {0, 0, double(w), double(h)}, layout, spec.caption);
+    const Frame frame = build_frame(spec, layout);
+
+    auto [circles, rays] = overview_lines(o, ctx, step);
     std::vector<GridLine> all = circles;
     all.insert(all.end(), rays.begin(), rays.end());
-    const std::string style = "data-model=\"overview\" stroke=\"#9467bd\" stroke-width=\"" + svg::num(f / 14) + "\"";
-    std::ostringstream out;
-    out << frame.head << "<circle class=\"lens-circle\" cx=\"" << svg::num(cx) << "\" cy=\"" << svg::num(cy)
-        << "\" r=\"" << svg::num(r) << "\" fill=\"none\" stroke=\"black\" stroke-width=\"" << svg::num(2 * stroke)
-        << "\"/>\n"
-        << line_group(all, style)
-        // The pan lines are labelled near the rim, in the outer half where
-        // they stand apart, the tilt circles near the axis's pan.
-        << label_group(rays, "data-model=\"overview\" fill=\"#9467bd\"", "", {0.9, 0.4}, frame, layout)
-        << label_group(circles, "data-model=\"overview\" fill=\"#9467bd\"", "", {0.5, 0.5}, frame, layout)
-        << mark_svg
-        << frame.tail;
-    return out.str();
+    const std::string model = "data-model=\"overview\"";
+    // The pan lines are labelled first, near the rim, in the outer half where
+    // they stand apart; then the tilt circles, near the axis's pan.
+    const std::string ray_labels = label_group(rays, model + " fill=\"#9467bd\"", "", {0.9, 0.4}, frame, layout);
+    const std::string circle_labels =
+        label_group(circles, model + " fill=\"#9467bd\"", "", {0.5, 0.5}, frame, layout);
+    return frame.head + "<circle class=\"lens-circle\" cx=\"" + svg::num(cx) + "\" cy=\"" + svg::num(cy) +
+           "\" r=\"" + svg::num(r) + "\" fill=\"none\" stroke=\"black\" stroke-width=\"" + svg::num(2 * stroke) +
+           "\"/>\n" + line_group(all, model + " stroke=\"#9467bd\" stroke-width=\"" + svg::num(f / 14) + "\"") +
+           ray_labels + circle_labels + mark_svg + frame.tail;
 }
 
 void write_plot(Io &io, const std::string &output, const std::string &svg_text)
