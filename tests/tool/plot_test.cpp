@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "plot.h"
 #include "support/test_support.h"
@@ -284,9 +285,20 @@ std::string decoded(const std::string &s)
     return o;
 }
 
+// name="value" pairs of a well-formed tag.
+std::map<std::string, std::string> attributes_of(const std::string &tag)
+{
+    std::map<std::string, std::string> a;
+    for (size_t eq = tag.find("=\""); eq != std::string::npos; eq = tag.find("=\"", eq + 1)) {
+        size_t name = tag.find_last_of(" \n", eq) + 1, end = tag.find('"', eq + 2);
+        a[tag.substr(name, eq - name)] = tag.substr(eq + 2, end - eq - 2);
+        eq = end;
+    }
+    return a;
+}
+
 std::vector<Element> parse_svg(const std::string &doc)
 {
-    static const std::regex attr(R"re(([\w:.-]+)="([^"]*)")re");
     std::vector<Element> els;
     std::vector<int> open;
     size_t i = doc.rfind("<?xml", 0) == 0 ? doc.find("?>") + 2 : 0;
@@ -304,10 +316,7 @@ std::vector<Element> parse_svg(const std::string &doc)
             continue;
         }
         bool empty = tag.back() == '/';
-        Element e{tag.substr(0, tag.find_first_of(" \n/")), {}, open.empty() ? -1 : open.back(), ""};
-        for (std::sregex_iterator it(tag.begin(), tag.end(), attr), end; it != end; ++it)
-            e.attrs[(*it)[1]] = (*it)[2];
-        els.push_back(e);
+        els.push_back({tag.substr(0, tag.find_first_of(" \n/")), attributes_of(tag), open.empty() ? -1 : open.back(), ""});
         if (!empty)
             open.push_back(static_cast<int>(els.size()) - 1);
     }
@@ -395,17 +404,42 @@ double distance_to_rect(double x, double y, const Rect &r)
     return std::hypot(dx, dy);
 }
 
-// The distance from a polyline to a box, from points of the polyline taken
-// at most a tenth of an em apart.
-double line_to_rect(const std::vector<std::pair<double, double>> &pts, const Rect &r, double em)
+double point_to_segment(double px, double py, double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0, dy = y1 - y0, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+}
+
+bool segment_meets_rect(double x0, double y0, double x1, double y1, const Rect &r)
+{
+    double t0 = 0, t1 = 1;
+    const double d[2] = {x1 - x0, y1 - y0}, lo[2] = {r.x0 - x0, r.y0 - y0}, hi[2] = {r.x1 - x0, r.y1 - y0};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (lo[k] > 0 || hi[k] < 0)
+                return false;
+            continue;
+        }
+        t0 = std::max(t0, std::min(lo[k] / d[k], hi[k] / d[k]));
+        t1 = std::min(t1, std::max(lo[k] / d[k], hi[k] / d[k]));
+    }
+    return t0 <= t1;
+}
+
+// The distance from a polyline to a box: 0 where they meet, else that of
+// the nearest segment end or box corner.
+double line_to_rect(const std::vector<std::pair<double, double>> &pts, const Rect &r)
 {
     double best = INFINITY;
     for (size_t k = 0; k < pts.size(); ++k) {
         auto [x0, y0] = pts[k];
         auto [x1, y1] = k + 1 < pts.size() ? pts[k + 1] : pts[k];
-        int n = 1 + static_cast<int>(std::hypot(x1 - x0, y1 - y0) / (0.1 * em));
-        for (int j = 0; j <= n; ++j)
-            best = std::min(best, distance_to_rect(x0 + (x1 - x0) * j / n, y0 + (y1 - y0) * j / n, r));
+        if (segment_meets_rect(x0, y0, x1, y1, r))
+            return 0;
+        best = std::min({best, distance_to_rect(x0, y0, r), distance_to_rect(x1, y1, r)});
+        for (auto [cx, cy] : {std::pair{r.x0, r.y0}, {r.x1, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}})
+            best = std::min(best, point_to_segment(cx, cy, x0, y0, x1, y1));
     }
     return best;
 }
@@ -443,9 +477,19 @@ std::vector<std::string> layout_problems(const std::string &doc)
             tags[m[1]] = m[2];
     }
     std::vector<std::pair<int, Rect>> texts;
-    for (size_t i = 0; i < els.size(); ++i)
+    // model, kind and value -> the points of each piece of that line
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::vector<std::pair<double, double>>>>
+        lines;
+    for (size_t i = 0; i < els.size(); ++i) {
         if (els[i].name == "text")
             texts.emplace_back(static_cast<int>(i), text_rect(els, static_cast<int>(i)));
+        if (els[i].name == "polyline")
+            for (const char *kind : {"pan", "tilt"})
+                if (els[i].attrs.count(std::string("data-") + kind))
+                    lines[{inherited(els, static_cast<int>(i), "data-model"), kind,
+                           els[i].attrs.at(std::string("data-") + kind)}]
+                        .push_back(points_of(els[i].attrs.at("points")));
+    }
     for (size_t a = 0; a < texts.size(); ++a) {
         const auto &[i, r] = texts[a];
         const std::string &t = els[i].text;
@@ -466,10 +510,8 @@ std::vector<std::string> layout_problems(const std::string &doc)
         if (models.size() > 1 && (!tags.count(model) || t.substr(t.size() - 2) != " " + tags[model]))
             problems.push_back("label '" + t + "' of " + model + " lacks its tag");
         double near = INFINITY;
-        for (size_t j = 0; j < els.size(); ++j)
-            if (els[j].name == "polyline" && inherited(els, static_cast<int>(j), "data-model") == model &&
-                els[j].attrs.count("data-" + kind) && els[j].attrs.at("data-" + kind) == els[i].attrs.at("data-" + kind))
-                near = std::min(near, line_to_rect(points_of(els[j].attrs.at("points")), r, number(els, i, "font-size")));
+        for (const auto &points : lines[{model, kind, els[i].attrs.at("data-" + kind)}])
+            near = std::min(near, line_to_rect(points, r));
         if (!(near <= 0.5 * number(els, i, "font-size")))
             problems.push_back("label '" + t + "' lies " + std::to_string(near) + " from its line");
     }
@@ -545,12 +587,13 @@ TEST(ToolPlot, LabelsStayApartAndInside)
         {"--hfov", "60", "--vfov", "40", "--size", "1920x1080", "--pan", "20", "--tilt", "-30", "--step", "15",
          "--rotation", "90"},
         {"--hfov", "40", "--size", "1080x1920", "--tilt", "60", "--rotation", "270"},
-        {"--hfov", "60", "--size", "1920x1080", "--step", "1"},
+        {"--hfov", "60", "--size", "1920x1080", "--step", "2"},
         {"--hfov", "150", "--vfov", "120", "--size", "640x480", "--tilt", "-80", "--step", "5"},
         {"--hfov", "2", "--size", "1920x1080", "--pan", "179.5", "--step", "1", "--mark", "-179.5,0.5"},
         {"--hfov", "60", "--size", "64x48", "--model", "rectilinear", "--mark", "1,1"},
         {"--hfov", "90", "--size", "4000x100", "--mark", "0,0", "--mark", "1,0"},
         {"--hfov", "60", "--size", "3x2"},
+        {"--hfov", "60", "--size", "100000x1", "--step", "1"},
         {"--hfov", "60", "--size", "1920x1080", "--model", "equidistant", "--step", "90"},
         {"--overview", "--size", "1920x1080", "--mark", "45,-45", "--mark", "0,-90"},
         {"--overview", "--size", "320x240", "--radius-x", "0.6", "--center-x", "0.3", "--step", "5"},

@@ -97,6 +97,27 @@ struct Stretch {
     double prefer, reach;
 };
 
+// The part from t0 to t1 (fractions of its length) of the segment from a to b
+// that lies in the box; false when none does.
+bool clip(const Point &a, const Point &b, const Box &box, double &t0, double &t1)
+{
+    const double d[2] = {b.x - a.x, b.y - a.y};
+    const double lo[2] = {box.x0 - a.x, box.y0 - a.y}, hi[2] = {box.x1 - a.x, box.y1 - a.y};
+    t0 = 0;
+    t1 = 1;
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (lo[k] > 0 || hi[k] < 0)
+                return false;
+            continue;
+        }
+        const double u = lo[k] / d[k], v = hi[k] / d[k];
+        t0 = std::max(t0, std::min(u, v));
+        t1 = std::min(t1, std::max(u, v));
+    }
+    return t0 <= t1;
+}
+
 // Points of the line inside the picture, `spacing` apart, within the stretch,
 // the ones nearest to its preferred point first.
 std::vector<Spot> spots_along(const GridLine &line, const Box &picture, double spacing, Stretch stretch)
@@ -107,13 +128,18 @@ std::vector<Spot> spots_along(const GridLine &line, const Box &picture, double s
         for (size_t k = 1; k < piece.size(); ++k) {
             const Point a = piece[k - 1], b = piece[k];
             const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-            double s = carry;
-            for (; s < length; s += spacing) {
+            double t0, t1;
+            if (!clip(a, b, picture, t0, t1)) {
+                carry = 0;
+                continue;
+            }
+            double s = t0 > 0 ? t0 * length : carry;
+            for (; s < t1 * length; s += spacing) {
                 Point p{a.x + dx * s / length, a.y + dy * s / length};
                 if (within(p, picture))
                     spots.push_back({p, std::fabs(dy) > std::fabs(dx), spacing * spots.size()});
             }
-            carry = s - length;
+            carry = t1 < 1 ? 0 : s - length;
         }
     }
     const double length = spacing * spots.size(), target = stretch.prefer * length;
@@ -163,11 +189,12 @@ std::string boxed(const Text &t, double font, const std::string &attributes)
 std::string label_group(const std::vector<GridLine> &lines, const std::string &attributes, const std::string &tag,
                         Stretch stretch, const Frame &frame, Layout &layout)
 {
-    const double f = frame.font;
+    // Places half an em apart, or fewer along a long line of a thin picture.
+    const double f = frame.font, spacing = std::max(f / 2, (frame.picture.x1 + frame.picture.y1) / 2000);
     std::string o = "<g class=\"labels\" " + attributes + " font-size=\"" + svg::num(f) + "\">\n";
     for (const GridLine &l : lines) {
         Text t{std::string(l.kind) + " " + degrees(l.value) + (tag.empty() ? "" : " " + tag), 0, 0};
-        if (place_along(layout, frame.picture, spots_along(l, frame.picture, f / 2, stretch), f, t))
+        if (place_along(layout, frame.picture, spots_along(l, frame.picture, spacing, stretch), f, t))
             o += boxed(t, f, std::string("class=\"") + l.kind + "\" data-" + l.kind + "=\"" + format_float(l.value) +
                                  "\"");
     }
