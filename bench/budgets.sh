@@ -50,7 +50,13 @@ build() {  # preset target
     echo "budgets: Google Benchmark is needed (Debian: libbenchmark-dev)" >&2
     exit 1
   fi
-  cmake --build --preset "$1" -j "$jobs" --target "$2" >/dev/null
+  # The build's diagnostics belong to the test stages; here they only show
+  # when the build fails.
+  local log
+  if ! log=$(cmake --build --preset "$1" -j "$jobs" --target "$2" 2>&1); then
+    echo "$log"
+    exit 1
+  fi
 }
 build bench vantro_bench
 build bench-arm vantro_count
