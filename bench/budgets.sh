@@ -135,11 +135,12 @@ header() {
 #
 # bench/budgets.sh check fails when a count exceeds its budget (the budget
 # stage of scripts/test-all.sh). A path that gets cheaper has its budget
-# lowered in the same commit, and a path is added by adding its line: both by
+# lowered in the same commit, by
 #   bench/budgets.sh rewrite
-# which measures every path anew and writes this file. The counts hold for
-# the settings below; on a machine with others the check of that target is
-# skipped, with a line that says so.
+# which measures every path listed anew and writes this file; a new path is
+# a line with its benchmark's name and "-" for its budgets before that. The
+# counts hold for the settings below; on a machine with others the check of
+# that target is skipped, with a line that says so.
 EOF
 }
 
@@ -201,7 +202,7 @@ for t in "${targets[@]}"; do
     case $verdict in
       over) echo "budgets: OVER BUDGET on $t: $p takes $count instructions, its budget is $budget"
             over=$((over + 1)) ;;
-      lower) echo "budgets: $p on $t takes $count instructions, cheaper than its budget $budget allows for:" \
+      lower) echo "budgets: $p on $t takes $count instructions, more than 3 % below its budget $budget:" \
                   "lower it (bench/budgets.sh rewrite)"
              lower=$((lower + 1)) ;;
     esac
