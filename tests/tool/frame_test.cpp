@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "tool.h"
+#include "numbers.h"
 #include "tool_test_support.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Runs the vantro tool in-process and captures what it prints.
+// Runs the built vantro executable as a process (under the emulator of a
+// cross build) and captures what it prints.
 #pragma once
 
 #include <string>
@@ -9,13 +10,25 @@
 namespace vantro::test {
 
 struct ToolResult {
-    int status;
+    int status;  // the exit status; 128 + N when signal N ended it
     std::string out;
     std::string err;
 };
 
 // vantro ARGS... with `input` as standard input.
 ToolResult vantro_tool(std::vector<std::string> args, const std::string &input = "");
+
+// The same with standard output going to `out_path` (for example /dev/full);
+// `out` of the result is then empty.
+ToolResult vantro_tool_into(const std::string &out_path, std::vector<std::string> args,
+                            const std::string &input = "");
+
+// The command line that runs the tool: the emulator, if any, and the
+// executable, for tests that start it themselves.
+std::vector<std::string> tool_command();
+
+// A directory of this test program's own for files it hands to the tool.
+std::string scratch_dir();
 
 // How the tool prints a float and a q16 value (two columns: degrees, raw).
 std::string f(float v);

@@ -2,17 +2,12 @@
 // calibration file that another firmware component writes.
 #include <ostream>
 
+#include "context/paths.h"
 #include "tool.h"
-
-#ifndef VANTRO_ROOT_PREFIX
-#define VANTRO_ROOT_PREFIX ""
-#endif
 
 namespace vantro::tool {
 
 namespace {
-
-const char calibration_file[] = VANTRO_ROOT_PREFIX "/var/run/ptz/mo_data_file";
 
 const char *status_name(int32_t status)
 {
@@ -29,7 +24,7 @@ std::shared_ptr<vantro_context> calibrated_context(bool fixed, Io &io, const std
 {
     std::shared_ptr<vantro_context> ctx(new_context(fixed));
     if (ctx->mo_status != 1 || ctx->mo_count == 0)
-        io.err << command << ": note: no misalignment calibration (" << calibration_file << " is "
+        io.err << command << ": note: no misalignment calibration (" << paths::misalignment_data.c_str() << " is "
                << (ctx->mo_status == 0 ? "missing" : "unreadable or empty") << "): every offset is 0\n";
     return ctx;
 }
@@ -66,7 +61,7 @@ void add_misalignment_commands(Tool &tool, CLI::App &app)
             }
             const vantro_context *c = ctx.get();
             Record head;
-            head.s("status", status_name(c->mo_status)).s("file", calibration_file);
+            head.s("status", status_name(c->mo_status)).s("file", paths::misalignment_data.c_str());
             head.i("pan_rotation_steps", c->pan_rotation_steps).i("tilt_rotation_steps", c->tilt_rotation_steps);
             std::vector<Record> entries;
             for (int32_t k = 0; k < c->mo_count; ++k) {
@@ -89,7 +84,7 @@ void add_misalignment_commands(Tool &tool, CLI::App &app)
                     j += (k ? ", " : "") + entries[k].json();
                 out << j << "]}\n";
             } else {
-                out << "status " << status_name(c->mo_status) << "\nfile " << calibration_file
+                out << "status " << status_name(c->mo_status) << "\nfile " << paths::misalignment_data.c_str()
                     << "\npan_rotation_steps " << c->pan_rotation_steps << "\ntilt_rotation_steps "
                     << c->tilt_rotation_steps << "\nmech_offset " << (c->mech_offset ? c->mech_offset : "-")
                     << "\nopt_offset " << (c->opt_offset ? c->opt_offset : "-") << '\n';

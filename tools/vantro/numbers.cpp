@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tool.h"
+#include "numbers.h"
 
 namespace vantro::tool {
 

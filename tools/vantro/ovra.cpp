@@ -1,15 +1,12 @@
 // The overview lens: its round picture to PTZ angles and back.
 #include "ovra.h"
 
-#ifndef VANTRO_ROOT_PREFIX
-#define VANTRO_ROOT_PREFIX ""
-#endif
+#include "context/paths.h"
 
 namespace vantro::tool {
 
 namespace {
 
-const char ovra_file[] = VANTRO_ROOT_PREFIX "/etc/vantro/ovra.conf";
 const char *const comp_names[4] = {"pan-comp", "tilt-comp", "x-comp", "y-comp"};
 
 struct OvraCommandFlags {
@@ -74,7 +71,7 @@ OvraPtr make_ovra(const OvraFlags &f)
 {
     OvraPtr o(vantro_ovra_context_create());
     if (!o)
-        throw Failure(std::string("cannot load ") + ovra_file + " (or out of memory)");
+        throw Failure(std::string("cannot load ") + paths::ovra_config.c_str() + " (or out of memory)");
     vantro_ovra_context *c = o.get();
     if (f.defaults)
         set_context_to_default(c);

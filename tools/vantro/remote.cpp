@@ -2,17 +2,13 @@
 // centres and the lens field of view of /etc/vantro/remoteptz.conf.
 #include <cstdlib>
 
+#include "context/paths.h"
 #include "tool.h"
-
-#ifndef VANTRO_ROOT_PREFIX
-#define VANTRO_ROOT_PREFIX ""
-#endif
 
 namespace vantro::tool {
 
 namespace {
 
-const char remote_file[] = VANTRO_ROOT_PREFIX "/etc/vantro/remoteptz.conf";
 const char group_name[] = "Remote PTZ camera";
 
 struct RemoteFlags {
@@ -32,7 +28,7 @@ std::shared_ptr<vantro_context> remote_context(const RemoteFlags &f)
         throw BadInput("--vfov needs --hfov (without both, the lens field of view of the configuration is used)");
     std::shared_ptr<vantro_context> ctx(make_context(camera));
     if (camera.hfov.empty() && vantro_get_remote_fov(ctx.get()) != 0)
-        throw Failure(std::string("no lens field of view (key vfov of group lens_fov) in ") + remote_file +
+        throw Failure(std::string("no lens field of view (key vfov of group lens_fov) in ") + paths::remote_config.c_str() +
                       "; give --hfov");
     return ctx;
 }
@@ -40,14 +36,14 @@ std::shared_ptr<vantro_context> remote_context(const RemoteFlags &f)
 void centre_on_channel(vantro_context *ctx, int channel)
 {
     if (vantro_get_remote_center(ctx, channel) != 0)
-        throw Failure("channel " + std::to_string(channel) + " is not available: " + remote_file +
+        throw Failure("channel " + std::to_string(channel) + " is not available: " + paths::remote_config.c_str() +
                       " lacks it or one of center_pan, center_tilt, calibration_status, auto_calibrated");
 }
 
 void add_flags(CLI::App *c, RemoteFlags &f, bool channel)
 {
     if (channel)
-        c->add_option("--channel", f.channel, "Channel number of the remote camera in " + std::string(remote_file))
+        c->add_option("--channel", f.channel, "Channel number of the remote camera in " + std::string(paths::remote_config.on_camera()))
             ->type_name("N")
             ->required();
     add_camera_flags(c, f.camera, camera_fov_optional | camera_picture | camera_rotation | camera_model);

@@ -13,18 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "numbers.h"
 #include "vantro.h"
 
 namespace vantro::tool {
-
-// Bad arguments or input: exit status 2.
-struct BadInput : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-// The library gave no result: exit status 1.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 enum Status { status_ok = 0, status_failure = 1, status_bad_input = 2 };
 
@@ -43,51 +35,6 @@ int reporting_errors(std::ostream &err, const std::string &prefix, Step &&step)
         return status_failure;
     }
 }
-
-// --- numbers -------------------------------------------------------------------
-// The shortest decimal that reads back as the same float ("nan", "inf" and
-// "-inf" for the others).
-std::string format_float(float v);
-// A q16 value as exact decimal degrees (raw / 65536 has at most 16 fraction
-// digits), e.g. raw 1441920 -> "22.001953125".
-std::string format_q16(q16 v);
-
-// `what` names the argument in messages. Decimal numbers only; the whole text
-// must be the number.
-float parse_float(const std::string &what, const std::string &text);
-int parse_int(const std::string &what, const std::string &text);
-// Degrees to q16, rounded to the nearest 1/65536 with halves away from zero
-// straight from the decimal text (not through a float, which would lose the
-// low bits of angles above 256 degrees).
-q16 parse_q16(const std::string &what, const std::string &text);
-// "1920x1080" (also "1920X1080"); both positive.
-void parse_size(const std::string &what, const std::string &text, int &width, int &height);
-// A positive number or a ratio "16/9" or "16:9" (the quotient of the two
-// numbers, in float or rounded to q16).
-float parse_ratio_f(const std::string &what, const std::string &text);
-q16 parse_ratio_x(const std::string &what, const std::string &text);
-
-// --- results -------------------------------------------------------------------
-// One result: named values in a fixed order. Text output is the values
-// separated by blanks; JSON output one object. A q16 value is two columns in
-// text (exact degrees, then raw) and two keys in JSON (name, name_raw).
-class Record {
-public:
-    Record &f(const std::string &key, float v);
-    Record &i(const std::string &key, long long v);
-    Record &x(const std::string &key, q16 v);
-    Record &s(const std::string &key, const std::string &v);
-    std::string text() const;
-    std::string json() const;
-
-private:
-    struct Field {
-        std::string key, text, json;
-    };
-    std::vector<Field> fields_;
-};
-
-std::string json_string(const std::string &s);
 
 // --- contexts --------------------------------------------------------------------
 struct ContextDeleter {
