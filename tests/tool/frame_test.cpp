@@ -50,6 +50,21 @@ TEST(ToolNumbers, Q16InputRoundsExactlyFromDecimal)
     EXPECT_EQ(parse_q16("v", "0.0000076293945312"), 0);  // just below half a step
     EXPECT_EQ(parse_q16("v", "0.00000762939453125"), 1);  // half a step, away from zero
     EXPECT_EQ(parse_q16("v", "-0.00000762939453125"), -1);
+    // The ends of the range, and half a step beyond them.
+    EXPECT_EQ(parse_q16("v", "32767.9999847412109375"), std::numeric_limits<q16>::max());
+    EXPECT_EQ(parse_q16("v", "32767.99999237060546874"), std::numeric_limits<q16>::max());
+    EXPECT_THROW(parse_q16("v", "32767.99999237060546875"), vantro::tool::BadInput);
+    EXPECT_EQ(parse_q16("v", "-32768.00000762939453124"), std::numeric_limits<q16>::min());
+    EXPECT_THROW(parse_q16("v", "-32768.00000762939453125"), vantro::tool::BadInput);
+    // Just below a half step: a double would hold the half itself.
+    EXPECT_EQ(parse_q16("v", "30000.000007629394531249999"), 30000 * 65536);
+    EXPECT_EQ(parse_q16("v", "30000.00000762939453125"), 30000 * 65536 + 1);
+    // Exponents move the decimal point.
+    EXPECT_EQ(parse_q16("v", "7.62939453125e-6"), 1);
+    EXPECT_EQ(parse_q16("v", "0.00001e5"), 65536);
+    EXPECT_EQ(parse_q16("v", "1e-400"), 0);
+    EXPECT_EQ(parse_q16("v", "-0"), 0);
+    EXPECT_THROW(parse_q16("v", "1e5"), vantro::tool::BadInput);
     EXPECT_THROW(parse_q16("v", "32768"), vantro::tool::BadInput);
     EXPECT_THROW(parse_q16("v", "1e"), vantro::tool::BadInput);
     EXPECT_THROW(parse_q16("v", "0x10"), vantro::tool::BadInput);
