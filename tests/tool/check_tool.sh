@@ -22,8 +22,10 @@ expect() {
 
 : >"$work/in"
 expect 0 --help
-grep -q "Pan grows to the right" "$work/out" || fail "--help lacks the conventions"
+grep -q "vantro help conventions" "$work/out" || fail "--help does not point to the conventions"
 [ -s "$work/err" ] && fail "--help wrote to standard error"
+expect 0 help conventions
+grep -q "Pan grows to the right" "$work/out" || fail "help conventions lacks the conventions"
 
 expect 2
 grep -q "vantro: " "$work/err" || fail "no message without a command"

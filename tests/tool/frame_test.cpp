@@ -122,11 +122,14 @@ TEST(ToolFrame, BatchGivesOneLinePerPointLikeTheLibrary)
     for (int x = -7; x <= 1927; x += 13)
         for (int y = -5; y <= 1085; y += 97) {
             input += std::to_string(x) + (n % 3 == 0 ? "," : " \t") + std::to_string(y) + (n % 5 == 0 ? "\r\n" : "\n");
-            if (n % 50 == 0)
-                input += "\n# a comment line\n   \n";
             float sx = 0, sy = 0;
             vantro_pixels_to_screen(1920, 1080, x, y, &sx, &sy);
             expected += line({f(sx), f(sy)});
+            if (n % 50 == 0) {
+                // Copied to their place in the output.
+                input += "\n# a comment line\n   \n";
+                expected += "\n# a comment line\n   \n";
+            }
             ++n;
         }
     ASSERT_GT(n, 1500);
@@ -137,12 +140,12 @@ TEST(ToolFrame, BatchGivesOneLinePerPointLikeTheLibrary)
 
 TEST(ToolFrame, BadBatchLinesReadErrorAndTheRestGoesOn)
 {
-    auto r = vantro_tool({"pixel-to-screen", "--size", "1920x1080"}, "960 540\nabc 5\n1 2 3\n0 0\n");
+    auto r = vantro_tool({"pixel-to-screen", "--size", "1920x1080"}, "960 540\nabc 5\n7\n0 0\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "0 0\nerror\nerror\n-1 1\n");
     EXPECT_NE(r.err.find("line 2: X"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("'abc' is not an integer"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("line 3: expects 2 values (X Y), got 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 3: expects 2 values (X Y), got 1"), std::string::npos) << r.err;
 
     r = vantro_tool({"pixel-to-screen", "--size", "1920x1080", "--json"}, "x 1\n");
     EXPECT_EQ(r.status, 2);
@@ -177,10 +180,14 @@ TEST(ToolFrame, BadArgumentsGiveStatusTwoAndAMessage)
 
 TEST(ToolFrame, HelpExplainsUnitsAndConventions)
 {
-    auto r = vantro_tool({"--help"});
+    auto r = vantro_tool({"help", "conventions"});
     EXPECT_EQ(r.status, 0);
     for (const char *text : {"Pan grows to the right", "tilt is the elevation", "top-left corner",
-                             "y downwards", "--fixed", "Exit status", "standard input", "pixel-to-screen"})
+                             "y downwards", "--fixed", "Exit status", "standard input"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    r = vantro_tool({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *text : {"pixel-to-screen", "vantro help conventions"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
     r = vantro_tool({"pixel-to-screen", "--help"});
     EXPECT_EQ(r.status, 0);

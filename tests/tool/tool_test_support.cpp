@@ -1,10 +1,15 @@
 #include "tool_test_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "support/test_support.h"
@@ -78,6 +83,82 @@ std::string scratch_dir()
         return d;
     }();
     return dir;
+}
+
+namespace {
+
+bool write_text(const char *path, const std::string &text)
+{
+    int fd = ::open(path, O_WRONLY);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && ok;
+}
+
+// A private mount namespace: with a user namespace where unprivileged
+// processes may have one, a mount namespace alone for a privileged process
+// (an emulator's process may have threads, which a user namespace refuses).
+// The reason when there is none.
+std::string enter_mount_namespace()
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+        if (!write_text("/proc/self/setgroups", "deny") ||
+            !write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return std::string("no identity mapping in a new user namespace: ") + std::strerror(errno);
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return std::string("no private mount namespace: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("mounts cannot be made private: ") + std::strerror(errno);
+    return "";
+}
+
+}  // namespace
+
+void in_private_mounts(const std::function<std::vector<std::string>()> &body)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string reason = enter_mount_namespace();
+        std::vector<std::string> failures;
+        if (reason.empty())
+            failures = body();
+        if (failures.size() == 1 && failures[0].rfind("skip: ", 0) == 0)
+            reason = failures[0], failures.clear();
+        std::string text = reason;
+        for (const auto &f : failures)
+            text += f + "\n";
+        for (size_t at = 0; at < text.size();) {
+            ssize_t written = ::write(fds[1], text.data() + at, text.size() - at);
+            if (written <= 0)
+                break;
+            at += static_cast<size_t>(written);
+        }
+        _exit(!reason.empty() ? 2 : failures.empty() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died, status " << status;
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
 }
 
 ToolResult vantro_tool_into(const std::string &out_path, std::vector<std::string> args, const std::string &input)

@@ -2,6 +2,7 @@
 // cross build) and captures what it prints.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ std::vector<std::string> tool_command();
 
 // A directory of this test program's own for files it hands to the tool.
 std::string scratch_dir();
+
+// Runs `body` in a child process with a private mount namespace, so that what
+// it mounts ends with it. The body returns what failed; the test fails with
+// that, or is skipped where the machine gives no private mount namespace (or
+// the body returns the one entry "skip: WHY").
+void in_private_mounts(const std::function<std::vector<std::string>()> &body);
 
 // How the tool prints a float and a q16 value (two columns: degrees, raw).
 std::string f(float v);
