@@ -23,8 +23,8 @@ std::vector<std::string> split_list(const std::string &list)
 {
     std::vector<std::string> items;
     std::string item;
-    for (char c : list + ";") {
-        if (c != ';') {
+    for (char c : list + "|") {
+        if (c != '|') {
             item += c;
         } else if (!item.empty()) {
             items.push_back(item);
