@@ -83,7 +83,7 @@ ln -sf "$fixmath" "$work/platform/libfixmath.so.0"
 ln -sf "$kvini" "$work/platform/libkvini.so"
 camera=(-DVANTRO_USE_PLATFORM_LIBS=ON -DVANTRO_PLATFORM_LIB_DIR="$work/platform")
 [ -n "$toolchain" ] && camera+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
-"$cmake" -S "$source" -B "$work/camera" "${camera[@]}" >"$work/camera.log" || { cat "$work/camera.log"; fail "the camera build does not configure"; }
+"$cmake" -S "$source" -B "$work/camera" "${camera[@]}" >"$work/camera.log" 2>&1 || { cat "$work/camera.log"; fail "the camera build does not configure"; }
 grep -r -l -E 'libfixmath|libkvini|platform/(fixmath|kvini)' "$work/camera"/cmake_install.cmake "$work/camera"/*/cmake_install.cmake \
     "$work/camera"/*/*/cmake_install.cmake 2>/dev/null && fail "the camera build installs stand-ins"
 
