@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix, checks what lands there, builds
-# consumer/program.c against it through pkg-config and through CMake's
-# find_package(vantro), and runs both programs and the installed tool.
-# usage: check_install.sh CMAKE BUILD_DIR WORK_DIR LIBDIR VERSION CC CFLAGS TOOLCHAIN [EMULATOR...]
+# consumer/program.c against it through pkg-config (with the README's command,
+# as printed) and through CMake's find_package(vantro), and runs both programs
+# and the installed tool; installs it once more with --strip; and checks that
+# a camera build would install no stand-ins.
+# usage: check_install.sh CMAKE SOURCE_DIR BUILD_DIR WORK_DIR LIBDIR VERSION CC CFLAGS TOOLCHAIN
+#                         READELF FIXMATH KVINI [EMULATOR...]
 set -euo pipefail
-cmake=$1 build=$2 work=$3 libdir=$4 version=$5 cc=$6 cflags=$7 toolchain=$8
-shift 8
+cmake=$1 source=$2 build=$3 work=$4 libdir=$5 version=$6 cc=$7 cflags=$8 toolchain=$9
+readelf=${10} fixmath=${11} kvini=${12}
+shift 12
 emulator=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -26,16 +30,29 @@ lib=$prefix/$libdir
 [ -f "$lib/cmake/vantro/vantroConfig.cmake" ] || fail "missing vantroConfig.cmake"
 [ -f "$lib/cmake/vantro/vantroConfigVersion.cmake" ] || fail "missing vantroConfigVersion.cmake"
 [ -x "$prefix/bin/vantro" ] || fail "missing bin/vantro"
+[ -f "$prefix/share/man/man1/vantro.1" ] || fail "missing the manual page share/man/man1/vantro.1"
+[ -f "$prefix/share/bash-completion/completions/vantro" ] || fail "missing the bash completion"
+
+# The stand-ins in a directory of their own, found through RUNPATH.
+for stand_in in libfixmath.so.0 libkvini.so; do
+    [ -f "$lib/vantro/$stand_in" ] || fail "missing $lib/vantro/$stand_in"
+    [ ! -e "$lib/$stand_in" ] || fail "$stand_in lies in $lib itself"
+done
+runpath() { "$readelf" -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
+[ "$(runpath "$lib/libvantro.so.$version")" = '$ORIGIN/vantro' ] || fail "libvantro.so's RUNPATH is '$(runpath "$lib/libvantro.so.$version")'"
 
 run() { LD_LIBRARY_PATH=${LD_LIBRARY_PATH_FOR_RUN:-} "${emulator[@]}" "$@"; }
 
-# pkg-config.
-export PKG_CONFIG_LIBDIR=$lib/pkgconfig
-[ "$(pkg-config --modversion vantro)" = "$version" ] || fail "pkg-config version is not $version"
-# shellcheck disable=SC2046,SC2086
-"$cc" $cflags -std=c99 -pedantic-errors -Wall -Werror "$here/consumer/program.c" \
-    $(pkg-config --cflags --libs vantro) -o "$work/program_pc"
-LD_LIBRARY_PATH_FOR_RUN=$lib run "$work/program_pc" || fail "the pkg-config build fails"
+# pkg-config, with the README's command as printed: only the prefix, the
+# compiler and its flags are this build's.
+[ "$(PKG_CONFIG_LIBDIR=$lib/pkgconfig pkg-config --modversion vantro)" = "$version" ] || fail "pkg-config version is not $version"
+readme_cc=$(grep -E '^    cc app\.c ' "$source/README.md") || fail "the README has no pkg-config command"
+readme_cc=${readme_cc//\/opt\/vantro/$prefix}
+readme_cc=${readme_cc/#    cc /$cc $cflags -std=c99 -pedantic-errors -Wall -Werror }
+mkdir -p "$work/app"
+cp "$here/consumer/program.c" "$work/app/app.c"
+(cd "$work/app" && unset PKG_CONFIG_PATH PKG_CONFIG_LIBDIR && eval "$readme_cc") || fail "the README's command fails: $readme_cc"
+(cd "$work/app" && run ./a.out) || fail "the README's program does not run"
 
 # CMake package.
 config=(-DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="$cflags" -DCMAKE_BUILD_TYPE=Release)
@@ -53,4 +70,21 @@ run "$work/consumer/program" || fail "the CMake build's program fails"
 out=$(run "$prefix/bin/vantro" pixel-to-screen --size 1920x1080 960 540) || fail "the installed tool fails"
 [ "$out" = "0 0" ] || fail "the installed tool printed '$out'"
 
-echo "installed into $prefix: library, header, vantro.pc, CMake package and tool work"
+# --strip: no symbol table, and everything still runs.
+"$cmake" --install "$build" --prefix "$work/stripped" --strip >"$work/install-strip.log"
+"$readelf" -S "$work/stripped/$libdir/libvantro.so.$version" | grep -q '\.symtab' && fail "--strip left the symbol table"
+"$readelf" -S "$work/stripped/bin/vantro" | grep -q '\.symtab' && fail "--strip left the tool's symbol table"
+out=$(run "$work/stripped/bin/vantro" pixel-to-screen --size 1920x1080 960 540) || fail "the stripped tool fails"
+[ "$out" = "0 0" ] || fail "the stripped tool printed '$out'"
+
+# A camera build takes the platform's libraries and installs none of its own.
+mkdir -p "$work/platform"
+ln -sf "$fixmath" "$work/platform/libfixmath.so.0"
+ln -sf "$kvini" "$work/platform/libkvini.so"
+camera=(-DVANTRO_USE_PLATFORM_LIBS=ON -DVANTRO_PLATFORM_LIB_DIR="$work/platform")
+[ -n "$toolchain" ] && camera+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+"$cmake" -S "$source" -B "$work/camera" "${camera[@]}" >"$work/camera.log" 2>&1 || { cat "$work/camera.log"; fail "the camera build does not configure"; }
+grep -r -l -E 'libfixmath|libkvini|platform/(fixmath|kvini)' "$work/camera"/cmake_install.cmake "$work/camera"/*/cmake_install.cmake \
+    "$work/camera"/*/*/cmake_install.cmake 2>/dev/null && fail "the camera build installs stand-ins"
+
+echo "installed into $prefix: library, header, vantro.pc, CMake package, tool, manual page and completion work"

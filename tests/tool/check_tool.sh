@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The built vantro executable as a process: exit statuses, messages on
 # standard error, help on standard output, and a large batch on standard input.
-# usage: check_tool.sh WORK_DIR TOOL [EMULATOR...]
+# usage: check_tool.sh WORK_DIR TOOL README [EMULATOR...]
 set -euo pipefail
-work=$1 tool=$2
-shift 2
+work=$1 tool=$2 readme=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+shift 3
 emulator=("$@")
 rm -rf "$work"
 mkdir -p "$work"
@@ -22,8 +22,10 @@ expect() {
 
 : >"$work/in"
 expect 0 --help
-grep -q "Pan grows to the right" "$work/out" || fail "--help lacks the conventions"
+grep -q "vantro help conventions" "$work/out" || fail "--help does not point to the conventions"
 [ -s "$work/err" ] && fail "--help wrote to standard error"
+expect 0 help conventions
+grep -q "Pan grows to the right" "$work/out" || fail "help conventions lacks the conventions"
 
 expect 2
 grep -q "vantro: " "$work/err" || fail "no message without a command"
@@ -55,6 +57,25 @@ expect 0 screen-to-pixel --size 2x2
 expect 0 pixel-to-screen --size 1920x1080
 [ "$(wc -l <"$work/out")" = 20000 ] || fail "20000 points gave $(wc -l <"$work/out") lines"
 [ "$(sed -n 961p "$work/out")" = "0 -0.7777778" ] || fail "line 961 is $(sed -n 961p "$work/out")"
+
+# The README's stream example, as printed: the files it shows, the command
+# and its output.
+readme_block() {  # the indented lines after "    $ COMMAND", up to the next command or text
+    awk -v cmd="    \$ $1" '
+        $0 == cmd { on = 1; next }
+        on && (/^    \$ / || (!/^    / && !/^$/)) { exit }
+        on { line[++n] = substr($0, 5) }
+        END { while (n > 0 && line[n] == "") n--; for (i = 1; i <= n; i++) print line[i] }' "$readme"
+}
+(
+    cd "$work"
+    readme_block "cat camera.conf" >camera.conf
+    readme_block "cat points.txt" >points.txt
+    readme_block "vantro to-pixel --camera camera.conf --where points.txt" >want
+    "${emulator[@]}" "$tool" to-pixel --camera camera.conf --where points.txt >got
+)
+[ -s "$work/want" ] || fail "the README has no stream example"
+diff -u "$work/want" "$work/got" || fail "the README's stream example prints otherwise"
 
 if [ $failures -ne 0 ]; then
     echo "$failures checks failed"

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "tool.h"
+#include "numbers.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -50,6 +50,21 @@ TEST(ToolNumbers, Q16InputRoundsExactlyFromDecimal)
     EXPECT_EQ(parse_q16("v", "0.0000076293945312"), 0);  // just below half a step
     EXPECT_EQ(parse_q16("v", "0.00000762939453125"), 1);  // half a step, away from zero
     EXPECT_EQ(parse_q16("v", "-0.00000762939453125"), -1);
+    // The ends of the range, and half a step beyond them.
+    EXPECT_EQ(parse_q16("v", "32767.9999847412109375"), std::numeric_limits<q16>::max());
+    EXPECT_EQ(parse_q16("v", "32767.99999237060546874"), std::numeric_limits<q16>::max());
+    EXPECT_THROW(parse_q16("v", "32767.99999237060546875"), vantro::tool::BadInput);
+    EXPECT_EQ(parse_q16("v", "-32768.00000762939453124"), std::numeric_limits<q16>::min());
+    EXPECT_THROW(parse_q16("v", "-32768.00000762939453125"), vantro::tool::BadInput);
+    // Just below a half step: a double would hold the half itself.
+    EXPECT_EQ(parse_q16("v", "30000.000007629394531249999"), 30000 * 65536);
+    EXPECT_EQ(parse_q16("v", "30000.00000762939453125"), 30000 * 65536 + 1);
+    // Exponents move the decimal point.
+    EXPECT_EQ(parse_q16("v", "7.62939453125e-6"), 1);
+    EXPECT_EQ(parse_q16("v", "0.00001e5"), 65536);
+    EXPECT_EQ(parse_q16("v", "1e-400"), 0);
+    EXPECT_EQ(parse_q16("v", "-0"), 0);
+    EXPECT_THROW(parse_q16("v", "1e5"), vantro::tool::BadInput);
     EXPECT_THROW(parse_q16("v", "32768"), vantro::tool::BadInput);
     EXPECT_THROW(parse_q16("v", "1e"), vantro::tool::BadInput);
     EXPECT_THROW(parse_q16("v", "0x10"), vantro::tool::BadInput);
@@ -107,11 +122,14 @@ TEST(ToolFrame, BatchGivesOneLinePerPointLikeTheLibrary)
     for (int x = -7; x <= 1927; x += 13)
         for (int y = -5; y <= 1085; y += 97) {
             input += std::to_string(x) + (n % 3 == 0 ? "," : " \t") + std::to_string(y) + (n % 5 == 0 ? "\r\n" : "\n");
-            if (n % 50 == 0)
-                input += "\n# a comment line\n   \n";
             float sx = 0, sy = 0;
             vantro_pixels_to_screen(1920, 1080, x, y, &sx, &sy);
             expected += line({f(sx), f(sy)});
+            if (n % 50 == 0) {
+                // Copied to their place in the output.
+                input += "\n# a comment line\n   \n";
+                expected += "\n# a comment line\n   \n";
+            }
             ++n;
         }
     ASSERT_GT(n, 1500);
@@ -122,12 +140,12 @@ TEST(ToolFrame, BatchGivesOneLinePerPointLikeTheLibrary)
 
 TEST(ToolFrame, BadBatchLinesReadErrorAndTheRestGoesOn)
 {
-    auto r = vantro_tool({"pixel-to-screen", "--size", "1920x1080"}, "960 540\nabc 5\n1 2 3\n0 0\n");
+    auto r = vantro_tool({"pixel-to-screen", "--size", "1920x1080"}, "960 540\nabc 5\n7\n0 0\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "0 0\nerror\nerror\n-1 1\n");
     EXPECT_NE(r.err.find("line 2: X"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("'abc' is not an integer"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("line 3: expects 2 values (X Y), got 3"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 3: expects 2 values (X Y), got 1"), std::string::npos) << r.err;
 
     r = vantro_tool({"pixel-to-screen", "--size", "1920x1080", "--json"}, "x 1\n");
     EXPECT_EQ(r.status, 2);
@@ -162,10 +180,14 @@ TEST(ToolFrame, BadArgumentsGiveStatusTwoAndAMessage)
 
 TEST(ToolFrame, HelpExplainsUnitsAndConventions)
 {
-    auto r = vantro_tool({"--help"});
+    auto r = vantro_tool({"help", "conventions"});
     EXPECT_EQ(r.status, 0);
     for (const char *text : {"Pan grows to the right", "tilt is the elevation", "top-left corner",
-                             "y downwards", "--fixed", "Exit status", "standard input", "pixel-to-screen"})
+                             "y downwards", "--fixed", "Exit status", "standard input"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    r = vantro_tool({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *text : {"pixel-to-screen", "vantro help conventions"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
     r = vantro_tool({"pixel-to-screen", "--help"});
     EXPECT_EQ(r.status, 0);

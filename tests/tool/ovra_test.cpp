@@ -96,7 +96,7 @@ TEST_F(ToolOvra, PictureToPtzWithTheDefaults)
     vantro_context_delete(c);
     vantro_ovra_context_delete(o);
 
-    auto r = vantro_tool({"ovra", "to-ptz", "--relative", "--size", "1920x1080", "--pan-comp", "1,0,0.01,0.5",
+    auto r = vantro_tool({"ovra", "to-ptz", "--relative", "--size", "1920x1080", "--pan-comp", "1,0,0.01,0.5,0",
                           "--tilt-comp", "2,0,0,0,-1", "1500", "200"});
     EXPECT_EQ(rounded(r.out.substr(0, r.out.find(' ')), 6), "58.882305") << r.out;
     EXPECT_EQ(rounded(r.out.substr(r.out.find(' ') + 1), 5), "106.98991") << r.out;

@@ -56,7 +56,7 @@ TEST(ToolProjection, DirectionToScreenAndPixel)
         {camera("to-screen", {"170", "0"}), line({f(0.30540749f), "0", f(169.99998f)})},
         {camera("to-screen", {"--pan", "170", "--", "-170", "0"}), line({f(0.6304149f), "0", f(20.000004f)})},
         {camera("to-pixel", {"10", "5"}), line({"1253", "408", f(11.168954f)})},
-        {camera("to-pixel", {"--hfov", "0", "10", "5"}), line({"960", "540", "0"})},
+        {camera("to-pixel", {"--any-camera", "--hfov", "0", "10", "5"}), line({"960", "540", "0"})},
     });
 }
 
@@ -69,12 +69,10 @@ TEST(ToolProjection, PixelAndScreenToDirection)
         {camera("from-screen", {"--tilt", "80", "0", "0.7361845"}), line({"0", f(95.00002f)})},
         {camera("from-screen", {"--tilt", "170", "0", "-0.2394584"}), line({"0", f(164.99998f)})},
         {camera("from-screen", {"--pan", "170", "0.5", "0"}), line({f(-173.89789f), "0"})},
-        {camera("from-screen", {"--model", "orthographic", "--hfov", "120", "--vfov", "90", "1", "1"}),
-         "nan nan\n"},
         {camera("to-ptz", {"1920", "540"}), "30 0\n"},
         {camera("to-ptz", {"1253", "408"}), line({f(9.993616f), f(5.0074992f)})},
         {camera("to-ptz", {"--rotation", "90", "1253", "408"}), line({f(-8.033104f), f(6.277112f)})},
-        {camera("to-ptz", {"--hfov", "0", "--pan", "10", "--tilt", "20", "5", "7"}), "10 20\n"},
+        {camera("to-ptz", {"--any-camera", "--hfov", "0", "--pan", "10", "--tilt", "20", "5", "7"}), "10 20\n"},
         {camera("to-ptz", {"--relative", "--pan", "170", "1440", "540"}), line({f(-343.89789f), "0"})},
         {camera("to-ptz", {"--relative", "--pan", "300", "872", "540"}), line({f(-3.033722f), "0"})},
         {camera("to-ptz", {"--relative", "--pan", "10", "--tilt", "-30", "1440", "270"}),
@@ -115,11 +113,12 @@ TEST(ToolProjection, FixedPointPaths)
         {fixed("to-pixel", {"170", "0"}), line({"19200", "540", x(off_100)})},
         {fixed("to-pixel", {"--", "-100", "0"}), line({"-19199", "540", x(off_100)})},
         {fixed("to-pixel", {"--rotation", "90", "0", "0"}), line({"540", "960", x(0)})},
-        {fixed("to-pixel", {"--hfov", "0", "--size", "641x481", "5", "5"}), line({"320", "240", x(0)})},
+        {fixed("to-pixel", {"--any-camera", "--hfov", "0", "--size", "641x481", "5", "5"}), line({"320", "240", x(0)})},
         {fixed("to-ptz", {"960", "540"}), line({x(0), x(0)})},
         {fixed("to-ptz", {"2500", "540"}), vantro_tool(fixed("to-ptz", {"1920", "540"})).out},
         {fixed("to-ptz", {"1253", "408"}), line({x(pan), x(tilt)})},
-        {fixed("to-ptz", {"--hfov", "0", "--pan", "10", "--tilt", "20", "5", "5"}), line({x(10 * 65536), x(20 * 65536)})},
+        {fixed("to-ptz", {"--any-camera", "--hfov", "0", "--pan", "10", "--tilt", "20", "5", "5"}),
+         line({x(10 * 65536), x(20 * 65536)})},
         {fixed("to-ptz", {"--relative", "960", "540"}), line({x(0), x(0)})},
         {with(dewarp, {"0", "540"}), line({x(-180 * 65536), x(0)})},
         {with(dewarp, {"2500", "540"}), line({x(180 * 65536), x(0)})},
@@ -146,7 +145,8 @@ TEST(ToolProjection, DewarpOnlyWhereItActs)
 TEST(ToolProjection, JsonNamesTheResults)
 {
     auto r = vantro_tool(camera("to-pixel", {"--json", "10", "5"}));
-    EXPECT_EQ(r.out, "{\"x\": 1253, \"y\": 408, \"off_axis\": " + f(11.168954f) + "}\n");
+    EXPECT_EQ(r.out, "{\"x\": 1253, \"y\": 408, \"off_axis\": " + f(11.168954f) +
+                         ", \"inside\": true, \"behind\": false}\n");
     r = vantro_tool(camera("to-ptz", {"--json", "--relative", "--pan", "300", "872", "540"}));
     EXPECT_EQ(r.out, "{\"dpan\": " + f(-3.033722f) + ", \"dtilt\": 0}\n");
     r = vantro_tool(camera("from-screen", {"--json", "--model", "0", "--hfov", "120", "--vfov", "90", "1", "1"}));

@@ -1,10 +1,20 @@
-// The command line: the application, its help texts, and the driver that maps
-// one point from the arguments or one point per line of standard input.
+// The command line: the application and its global flags, the one place that
+// reports problems, the commands that map points or print one record, and the
+// check that standard output took everything.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
 #include "cli.h"
+#include "context/paths.h"
+#include "help.h"
+#include "library_log.h"
+#include "stream.h"
 #include "tool.h"
 
 #ifndef VANTRO_VERSION
@@ -13,112 +23,97 @@
 
 namespace vantro::tool {
 
-namespace {
-
-const char conventions[] = R"(
-Conventions:
-  Directions are (pan, tilt) in degrees. Pan grows to the right (clockwise
-  seen from above); tilt is the elevation: 0 the horizon, +90 straight up,
-  -90 straight down.
-  Pixels are integers with the origin at the top-left corner, x to the right,
-  y downwards. A pixel coordinate names a pixel corner: the centre of a
-  1920x1080 picture is (960, 540) and its right edge is x = 1920.
-  Screen coordinates are normalised: x from -1 (left edge) to +1 (right),
-  y from -1 (bottom) to +1 (top), (0, 0) the picture centre.
-  Float results print with the fewest digits that read back as the same float.
-  --fixed runs the Q16.16 fixed-point functions instead: their inputs are
-  decimal numbers rounded to the nearest 1/65536 (halves away from zero), and
-  every q16 result prints as two columns, its exact decimal value (degrees,
-  for angles) and its raw value (value x 65536); in JSON "name" and
-  "name_raw".
-
-Input and output:
-  Give a point's values as arguments, or none to read points from
-  standard input, one per line (values separated by blanks or commas; blank
-  lines and lines starting with # are skipped). Each point gives one line on
-  standard output: the values in the order its command's help lists,
-  separated by blanks, or with --json one JSON object (non-finite numbers as
-  null).
-
-Exit status:
-  0 success; 1 when the library gives no result for a point (a message on
-  standard error; in batch mode that point's line reads "error"); 2 for bad
-  arguments or input (a message on standard error).
-)";
-
-std::vector<std::string> split_values(const std::string &line)
+int report_error(std::ostream &err, const std::string &where, const std::string &message, int status)
 {
-    std::vector<std::string> v;
-    std::string cur;
-    for (char c : line) {
-        if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
-            if (!cur.empty())
-                v.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
+    err << where << ": " << message << '\n';
+    return status;
+}
+
+int report_error(Io &io, const std::string &where, const std::string &message, int status)
+{
+    return report_error(io.err, where, message, status);
+}
+
+void report_note(Io &io, const std::string &where, const std::string &message)
+{
+    io.err << where << ": note: " << message << '\n';
+}
+
+int reporting_errors(std::ostream &err, const std::string &where, const std::function<int()> &step)
+{
+    try {
+        return step();
+    } catch (const BadInput &e) {
+        return report_error(err, where, e.what(), status_bad_input);
+    } catch (const Failure &e) {
+        return report_error(err, where, e.what(), status_failure);
     }
-    if (!cur.empty())
-        v.push_back(cur);
-    return v;
 }
 
-std::string full_name(const CLI::App &app)
+int reporting_errors(Io &io, const std::string &where, const std::function<int()> &step)
 {
-    std::string n = app.get_name();
-    for (const CLI::App *p = app.get_parent(); p != nullptr; p = p->get_parent())
-        n = p->get_name() + " " + n;
-    return n;
-}
-
-std::string input_names(const std::vector<Input> &inputs)
-{
-    std::string n;
-    for (const auto &i : inputs)
-        n += (n.empty() ? "" : " ") + i.name;
-    return n;
-}
-
-void print(Io &io, const Record &r, bool json) { io.out << (json ? r.json() : r.text()) << '\n'; }
-
-std::string wrap(const std::string &text, size_t width = 78)
-{
-    std::string out, word, line;
-    auto flush_word = [&] {
-        if (word.empty())
-            return;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        word.clear();
-    };
-    for (char c : text + " ") {
-        if (c == ' ')
-            flush_word();
-        else
-            word += c;
-    }
-    return out + line + "\n";
-}
-
-}  // namespace
-
-// The command lists show the first part of a description; each command's own
-// help gives all of it, then the conventions.
-CLI::App *add_command(CLI::App &parent, const std::string &name, const std::string &description)
-{
-    size_t cut = description.find(" (prints");
-    if (cut == std::string::npos)
-        cut = description.find(". ");
-    CLI::App *sub = parent.add_subcommand(name, description.substr(0, cut));
-    sub->footer("\n" + wrap(description) + conventions);
-    return sub;
+    return reporting_errors(io.err, where, step);
 }
 
 namespace {
+
+std::string values_help(const std::vector<Input> &inputs)
+{
+    std::string names, lines;
+    for (const auto &i : inputs) {
+        names += (names.empty() ? "" : " ") + i.name;
+        lines += "  " + i.name + std::string(i.name.size() < 8 ? 8 - i.name.size() : 1, ' ') + i.help + "\n";
+    }
+    return "Values of a point (" + names + "):\n" + lines;
+}
+
+void add_stream_flags(CLI::App *c, StreamFlags &f, bool points)
+{
+    const std::string g = "Input and output";
+    c->add_flag("--json", f.json, "Print JSON objects")->group(g);
+    c->add_option("-d", f.decimals, "Print floats and q16 degrees with N decimals")->type_name("N")->group(g);
+    if (!points)
+        return;
+    c->add_flag("--csv", f.csv, "Read and write CSV with a header row")->group(g);
+    c->add_option("-c", f.columns, "The input columns of the values, e.g. 2,3 (with --csv also names)")
+        ->type_name("COLS")
+        ->group(g);
+    c->add_option("-s", f.skip, "Copy the first N lines of each input unchanged")->type_name("N")->group(g);
+}
+
+bool looks_like_number(const std::string &text)
+{
+    try {
+        parse_float("", text);
+        return true;
+    } catch (const BadInput &) {
+        return false;
+    }
+}
+
+int map_one_point(Io &io, const std::string &where, const std::vector<Input> &inputs, const PointFn &fn,
+                  const StreamFlags &flags)
+{
+    const Output output = output_of(flags);
+    const std::vector<std::string> &v = flags.args;
+    if (v.size() != inputs.size()) {
+        std::string names;
+        for (const auto &i : inputs)
+            names += (names.empty() ? "" : " ") + i.name;
+        const std::string count = "expects " + std::to_string(inputs.size()) + " values (" + names + "), got " +
+                                  std::to_string(v.size());
+        for (const auto &a : v)
+            if (!looks_like_number(a))
+                throw BadInput("no input file " + a + " (" + std::strerror(ENOENT) + "), and as a point it " +
+                               count);
+        throw BadInput(count);
+    }
+    Record r = fn(v);
+    print_record(io, output, r);
+    if (!r.finite())
+        return report_error(io, where, "the result is not a finite number", status_failure);
+    return status_ok;
+}
 
 }  // namespace
 
@@ -126,107 +121,74 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
                             const std::string &description, std::vector<Input> inputs,
                             std::function<PointFn()> prepare)
 {
-    CLI::App *sub = add_command(parent, name, description);
-    struct State {
-        std::vector<std::string> values;
-        std::vector<CLI::Option *> options;
-        bool json = false;
-    };
-    auto st = std::make_shared<State>();
-    st->values.resize(inputs.size());
-    for (size_t k = 0; k < inputs.size(); ++k)
-        st->options.push_back(sub->add_option(inputs[k].name, st->values[k], inputs[k].help)->type_name(""));
-    sub->add_flag("--json", st->json, "Print one JSON object per point");
-    std::string names = input_names(inputs);
-    std::string prefix = full_name(*sub);
-    size_t n = inputs.size();
-    sub->callback([&tool, st, prepare, names, prefix, n] {
-        tool.action = [&tool, st, prepare, names, prefix, n]() -> int {
-            Io &io = tool.io;
-            PointFn fn;
-            const int prepared = reporting_errors(io.err, prefix, [&] {
-                fn = prepare();
-                return status_ok;
-            });
-            if (prepared != status_ok)
-                return prepared;
-            size_t given = std::count_if(st->options.begin(), st->options.end(),
-                                         [](const CLI::Option *o) { return o->count() > 0; });
-            if (given > 0) {
-                if (given != n) {
-                    io.err << prefix << ": expects " << n << " values (" << names << "), got " << given
-                           << "\n";
-                    return status_bad_input;
-                }
-                return reporting_errors(io.err, prefix, [&] {
-                    print(io, fn(st->values), st->json);
-                    return status_ok;
-                });
-            }
-            int status = status_ok;
-            std::string line;
-            long lineno = 0;
-            while (std::getline(io.in, line)) {
-                ++lineno;
-                std::vector<std::string> values = split_values(line);
-                if (values.empty() || values[0][0] == '#')
-                    continue;
-                std::string message;
-                int bad = status_ok;
-                try {
-                    if (values.size() != n)
-                        throw BadInput("expects " + std::to_string(n) + " values (" + names + "), got " +
-                                       std::to_string(values.size()));
-                    print(io, fn(values), st->json);
-                    continue;
-                } catch (const BadInput &e) {
-                    message = e.what();
-                    bad = status_bad_input;
-                } catch (const Failure &e) {
-                    message = e.what();
-                    bad = status_failure;
-                }
-                io.err << prefix << ": line " << lineno << ": " << message << '\n';
-                io.out << (st->json ? "{\"error\": " + json_string(message) + "}" : "error") << '\n';
-                status = std::max(status, bad);
-            }
-            return status;
-        };
+    auto flags = std::make_shared<StreamFlags>();
+    auto in = std::make_shared<std::vector<Input>>(std::move(inputs));
+    CLI::App *sub = add_command(tool, parent, name, description, [&tool, flags, in, prepare] {
+        return reporting_errors(tool.io, tool.where, [&] {
+            const PointFn fn = prepare();
+            if (!flags->args.empty() && !names_inputs(flags->args))
+                return map_one_point(tool.io, tool.where, *in, fn, *flags);
+            return map_inputs(tool.io, tool.where, *in, fn, *flags);
+        });
     });
+    sub->add_option("VALUES", flags->args,
+                    "The values of one point, or input files ('-': standard input); none: standard input")
+        ->type_name("")
+        ->allow_extra_args();
+    add_stream_flags(sub, *flags, true);
+    sub->footer(values_help(*in) + sub->get_footer());
     return sub;
 }
 
 CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &name,
                              const std::string &description, std::function<Record()> compute)
 {
-    CLI::App *sub = add_command(parent, name, description);
-    auto json = std::make_shared<bool>(false);
-    sub->add_flag("--json", *json, "Print a JSON object");
-    std::string prefix = full_name(*sub);
-    sub->callback([&tool, json, compute, prefix] {
-        tool.action = [&tool, json, compute, prefix]() -> int {
-            return reporting_errors(tool.io.err, prefix, [&] {
-                print(tool.io, compute(), *json);
-                return status_ok;
-            });
-        };
+    auto flags = std::make_shared<StreamFlags>();
+    CLI::App *sub = add_command(tool, parent, name, description, [&tool, flags, compute] {
+        return reporting_errors(tool.io, tool.where, [&] {
+            const Output output = output_of(*flags);
+            print_record(tool.io, output, compute());
+            return status_ok;
+        });
     });
+    add_stream_flags(sub, *flags, false);
     return sub;
 }
 
-int run(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err)
-{
-    Tool tool{{in, out, err}, {}};
-    CLI::App app{"vantro - the viewing geometry of a pan/tilt/zoom camera, from the command line.\n"
-                 "Each command calls the library libvantro and prints its numbers exactly.",
-                 "vantro"};
-    app.require_subcommand(1);
-    // A flag given twice takes its last value, so a script can override one
-    // it set earlier.
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.set_version_flag("--version", std::string("vantro ") + VANTRO_VERSION);
-    app.footer(conventions);
+namespace {
 
+// --root DIR: a directory (trailing slashes dropped; "/" is the machine's
+// own root).
+std::string checked_root(const std::string &dir)
+{
+    struct stat st;
+    if (dir.empty())
+        throw BadInput("--root: give a directory (--root / for the machine's own files)");
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw BadInput("--root: " + dir + " is not a directory");
+    std::string root = dir;
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    return root;
+}
+
+// The root of the library's files for one run; the one before afterwards.
+class RootScope {
+  public:
+    explicit RootScope(const std::string &root) : before_(paths::root()) { paths::set_root(root); }
+    ~RootScope() { paths::set_root(before_); }
+
+  private:
+    std::string before_;
+};
+
+struct Globals {
+    std::string root;
+    bool root_given = false;
+};
+
+void add_commands(Tool &tool, CLI::App &app)
+{
     add_coordinate_commands(tool, app);
     add_projection_commands(tool, app);
     add_angle_commands(tool, app);
@@ -234,34 +196,140 @@ int run(const std::vector<std::string> &args, std::istream &in, std::ostream &ou
     add_remote_commands(tool, app);
     add_ovra_commands(tool, app);
     add_plot_command(tool, app);
+    add_help_command(tool, app);
+}
 
-    if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' &&
-        app.get_subcommands([&](const CLI::App *c) { return c->check_name(args[1]); }).empty()) {
-        err << "vantro: unknown command '" << args[1] << "'\nRun 'vantro --help' for the list of commands.\n";
-        return status_bad_input;
-    }
+void set_up(CLI::App &app, Globals &g)
+{
+    app.require_subcommand(1);
+    // Global flags also after the command (vantro to-pixel --root DIR ...).
+    app.fallthrough();
+    // A flag given twice takes its last value, so a script can override one
+    // it set earlier.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.set_version_flag("-V,--version", std::string("vantro ") + VANTRO_VERSION);
+    app.add_option("--root", g.root,
+                   "Read and write the library's files under DIR, a copy of a camera's files (DIR/etc/vantro/...)")
+        ->type_name("DIR")
+        ->each([&g](const std::string &) { g.root_given = true; });
+    app.footer("\n" + wrap("vantro help COMMAND explains a command; vantro help conventions gives the units, "
+                            "input and output, and exit status of all of them. The manual page is vantro(1).",
+                            78));
+}
+
+// Parses the arguments; the status to exit with when they ask for no action.
+int parse(CLI::App &app, Tool &tool, const std::vector<std::string> &given, bool &run_action)
+{
+    const std::vector<std::string> args = values_after_separator(app, given);
     std::vector<const char *> argv;
     for (const auto &a : args)
         argv.push_back(a.c_str());
+    run_action = false;
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError &e) {
         if (e.get_exit_code() == 0) {
-            app.exit(e, out, err);
+            app.exit(e, tool.io.out, tool.io.err);
             return status_ok;
         }
-        err << "vantro: " << e.what() << "\nRun 'vantro --help' or 'vantro COMMAND --help' for usage.\n";
-        return status_bad_input;
+        const ParseProblem p = explain_parse_error(app, args, e);
+        return report_error(tool.io, p.where, p.message + "\nRun 'vantro help" + p.where.substr(6) + "' for usage.",
+                            status_bad_input);
+    } catch (const BadInput &e) {
+        // From the checks once a command's flags are parsed; a mistyped flag
+        // explains more.
+        ParseProblem p = unknown_word(app, args);
+        if (p.message.empty())
+            p = {command_named(app, args), e.what()};
+        return report_error(tool.io, p.where, p.message, status_bad_input);
     }
-    if (!tool.action)
-        return status_bad_input;
+    // The command chosen, for the messages of commands that set their action
+    // themselves.
+    const CLI::App *chosen = &app;
+    while (!chosen->get_subcommands().empty())
+        chosen = chosen->get_subcommands().front();
+    tool.where = full_name(*chosen);
+    run_action = static_cast<bool>(tool.action);
+    return run_action ? status_ok : status_bad_input;
+}
+
+int run_action(Tool &tool, const Globals &g)
+{
+    std::string root(paths::root());
+    if (g.root_given) {
+        int status = reporting_errors(tool.io, "vantro", [&] {
+            root = checked_root(g.root);
+            return status_ok;
+        });
+        if (status != status_ok)
+            return status;
+    }
+    RootScope scope(root);
     // Whatever goes wrong beyond bad input ends with a message, never an abort.
     try {
         return tool.action();
     } catch (const std::exception &e) {
-        err << "vantro: " << e.what() << '\n';
-        return status_failure;
+        return report_error(tool.io, tool.where, e.what(), status_failure);
     }
+}
+
+}  // namespace
+
+bool StandardOutput::drain()
+{
+    for (char *at = pbase(); at < pptr();) {
+        ssize_t n = ::write(1, at, static_cast<size_t>(pptr() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            setp(buffer_, buffer_ + sizeof buffer_);
+            return false;
+        }
+        at += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return true;
+}
+
+StandardOutput::int_type StandardOutput::overflow(int_type c)
+{
+    if (!drain())
+        return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+int StandardOutput::sync() { return drain() ? 0 : -1; }
+
+int run(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err)
+{
+    Tool tool{{in, out, err}};
+    Globals globals;
+    CLI::App app{"vantro - the viewing geometry of a pan/tilt/zoom camera, from the command line.\n"
+                 "Each command calls the library libvantro and prints its numbers exactly.",
+                 "vantro"};
+    set_up(app, globals);
+    add_commands(tool, app);
+    fit_help(app);
+
+    bool act = false;
+    int status = parse(app, tool, args, act);
+    route_library_log(&tool);
+    if (act)
+        status = run_action(tool, globals);
+    route_library_log(nullptr);
+    errno = 0;
+    if (!out.flush()) {
+        const auto *standard = dynamic_cast<const StandardOutput *>(out.rdbuf());
+        const int error = standard != nullptr ? standard->error() : errno;
+        status = std::max<int>(status, report_error(tool.io, tool.where,
+                                                    std::string("cannot write standard output") +
+                                                        (error ? std::string(": ") + std::strerror(error) : ""),
+                                                    status_failure));
+    }
+    return status;
 }
 
 }  // namespace vantro::tool

@@ -5,5 +5,7 @@
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv, argv + argc);
-    return vantro::tool::run(args, std::cin, std::cout, std::cerr);
+    vantro::tool::StandardOutput out;
+    std::ostream stream(&out);
+    return vantro::tool::run(args, std::cin, stream, std::cerr);
 }

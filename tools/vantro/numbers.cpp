@@ -1,4 +1,5 @@
 // Reading and printing numbers, and result records.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -6,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tool.h"
+#include "numbers.h"
 
 namespace vantro::tool {
 
@@ -99,14 +100,68 @@ int parse_int(const std::string &what, const std::string &text)
     return static_cast<int>(v);
 }
 
+namespace {
+
+// The digits of a decimal text with the decimal exponent that makes them its
+// magnitude: "12.5e1" is 125 x 10^0.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    long exponent = 0;
+};
+
+Decimal decompose(const std::string &t)
+{
+    Decimal d;
+    size_t i = 0;
+    if (t[i] == '+' || t[i] == '-')
+        d.negative = t[i++] == '-';
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+        d.digits += t[i];
+    if (i < t.size() && t[i] == '.')
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, --d.exponent)
+            d.digits += t[i];
+    if (i < t.size()) {  // the exponent; beyond a million it means the same as a million
+        long e = 0;
+        bool minus = t[++i] == '-';
+        if (t[i] == '+' || t[i] == '-')
+            ++i;
+        for (; i < t.size(); ++i)
+            e = std::min(e * 10 + (t[i] - '0'), 1000000L);
+        d.exponent += minus ? -e : e;
+    }
+    d.digits.erase(0, std::min(d.digits.find_first_not_of('0'), d.digits.size()));
+    return d;
+}
+
+}  // namespace
+
 q16 parse_q16(const std::string &what, const std::string &text)
 {
     if (!is_decimal(text))
         throw BadInput(what + ": " + quoted(text) + " is not a number");
-    double scaled = std::round(std::strtod(text.c_str(), nullptr) * 65536.0);
-    if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0))
+    const Decimal d = decompose(text);
+    const long integer_digits = static_cast<long>(d.digits.size()) + d.exponent;
+    if (d.digits.empty() || integer_digits < -6)  // below 10^-6: less than half a step
+        return 0;
+    if (integer_digits > 5)
         throw BadInput(what + ": " + quoted(text) + " is outside the q16 range (-32768 to 32767.99998)");
-    return static_cast<q16>(scaled);
+    std::string integer = integer_digits > 0 ? d.digits.substr(0, integer_digits) : "0";
+    integer.resize(std::max<long>(integer_digits, 1), '0');
+    std::string fraction = integer_digits >= 0 ? d.digits.substr(std::min<size_t>(integer_digits, d.digits.size()))
+                                               : std::string(-integer_digits, '0') + d.digits;
+    // fraction x 65536, digit by digit from the last: the carry out is its
+    // integer part, the digits left are what remains below one step.
+    unsigned carry = 0;
+    for (size_t k = fraction.size(); k-- > 0;) {
+        unsigned v = static_cast<unsigned>(fraction[k] - '0') * 65536u + carry;
+        fraction[k] = static_cast<char>('0' + v % 10);
+        carry = v / 10;
+    }
+    uint64_t scaled = std::stoull(integer) * 65536u + carry + (!fraction.empty() && fraction[0] >= '5');
+    if (scaled > (d.negative ? 2147483648u : 2147483647u))
+        throw BadInput(what + ": " + quoted(text) + " is outside the q16 range (-32768 to 32767.99998)");
+    return static_cast<q16>(d.negative ? -static_cast<int64_t>(scaled) : static_cast<int64_t>(scaled));
 }
 
 void parse_size(const std::string &what, const std::string &text, int &width, int &height)
@@ -183,47 +238,122 @@ std::string json_string(const std::string &s)
     return o + "\"";
 }
 
+namespace {
+
+std::string fixed_decimals(double v, int decimals)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+}  // namespace
+
 Record &Record::f(const std::string &key, float v)
 {
-    std::string t = format_float(v);
-    fields_.push_back({key, t, std::isfinite(v) ? t : "null"});
+    fields_.push_back({key, Kind::floating, v, 0, {}});
     return *this;
 }
 
 Record &Record::i(const std::string &key, long long v)
 {
-    fields_.push_back({key, std::to_string(v), std::to_string(v)});
+    fields_.push_back({key, Kind::integer, 0, v, {}});
     return *this;
 }
 
 Record &Record::x(const std::string &key, q16 v)
 {
-    std::string d = format_q16(v);
-    fields_.push_back({key, d, d});
-    fields_.push_back({key + "_raw", std::to_string(v), std::to_string(v)});
+    fields_.push_back({key, Kind::fixed, 0, v, {}});
     return *this;
 }
 
 Record &Record::s(const std::string &key, const std::string &v)
 {
-    fields_.push_back({key, v, json_string(v)});
+    fields_.push_back({key, Kind::text, 0, 0, v});
     return *this;
 }
 
-std::string Record::text() const
+Record &Record::flag(const std::string &key, bool v)
+{
+    fields_.push_back({key, Kind::flag, 0, v, {}});
+    return *this;
+}
+
+std::vector<std::string> Record::names() const
+{
+    std::vector<std::string> n;
+    for (const auto &f : fields_) {
+        if (f.kind == Kind::flag)
+            continue;
+        n.push_back(f.key);
+        if (f.kind == Kind::fixed)
+            n.push_back(f.key + "_raw");
+    }
+    return n;
+}
+
+std::vector<std::string> Record::columns(const Format &format) const
+{
+    std::vector<std::string> c;
+    for (const auto &f : fields_) {
+        switch (f.kind) {
+        case Kind::floating:
+            c.push_back(format.decimals < 0 || !std::isfinite(f.floating) ? format_float(f.floating)
+                                                                          : fixed_decimals(f.floating, format.decimals));
+            break;
+        case Kind::integer: c.push_back(std::to_string(f.integer)); break;
+        case Kind::fixed:
+            c.push_back(format.decimals < 0 ? format_q16(static_cast<q16>(f.integer))
+                                            : fixed_decimals(static_cast<double>(f.integer) / 65536.0, format.decimals));
+            c.push_back(std::to_string(f.integer));
+            break;
+        case Kind::text: c.push_back(f.text); break;
+        case Kind::flag: break;
+        }
+    }
+    return c;
+}
+
+std::string Record::text(const Format &format) const
 {
     std::string o;
-    for (const auto &f : fields_)
-        o += (o.empty() ? "" : " ") + f.text;
+    for (const auto &c : columns(format))
+        o += (o.empty() ? "" : " ") + c;
     return o;
 }
 
-std::string Record::json() const
+std::string Record::json_members(const Format &format) const
 {
-    std::string o = "{";
+    const std::vector<std::string> values = columns(format);
+    std::string o;
+    size_t column = 0;
+    auto member = [&o](const std::string &key, const std::string &value) {
+        o += (o.empty() ? "" : ", ") + json_string(key) + ": " + value;
+    };
+    for (const auto &f : fields_) {
+        switch (f.kind) {
+        case Kind::floating: member(f.key, std::isfinite(f.floating) ? values[column] : "null"); break;
+        case Kind::integer: member(f.key, values[column]); break;
+        case Kind::fixed:
+            member(f.key, values[column]);
+            member(f.key + "_raw", values[++column]);
+            break;
+        case Kind::text: member(f.key, json_string(f.text)); break;
+        case Kind::flag: member(f.key, f.integer ? "true" : "false"); continue;
+        }
+        ++column;
+    }
+    return o;
+}
+
+std::string Record::json(const Format &format) const { return "{" + json_members(format) + "}"; }
+
+bool Record::finite() const
+{
     for (const auto &f : fields_)
-        o += (o.size() > 1 ? ", " : "") + json_string(f.key) + ": " + f.json;
-    return o + "}";
+        if (f.kind == Kind::floating && !std::isfinite(f.floating))
+            return false;
+    return true;
 }
 
 }  // namespace vantro::tool

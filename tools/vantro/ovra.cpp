@@ -1,16 +1,22 @@
-// The overview lens: its round picture to PTZ angles and back.
+// The overview lens: its round picture to PTZ angles and back, and its
+// configuration file saved, backed up and restored by the library.
 #include "ovra.h"
 
-#ifndef VANTRO_ROOT_PREFIX
-#define VANTRO_ROOT_PREFIX ""
-#endif
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "context/paths.h"
 
 namespace vantro::tool {
 
 namespace {
 
-const char ovra_file[] = VANTRO_ROOT_PREFIX "/etc/vantro/ovra.conf";
 const char *const comp_names[4] = {"pan-comp", "tilt-comp", "x-comp", "y-comp"};
+
+using Values = std::vector<std::string>;
 
 struct OvraCommandFlags {
     OvraFlags lens;
@@ -42,12 +48,57 @@ Record parameters(const vantro_ovra_context *o)
     return r;
 }
 
+// --pan-comp and the like: TYPE,A,B,C,D, all five.
+void set_compensator(vantro_ovra_context *c, unsigned index, const std::string &text)
+{
+    const std::string what = std::string("--") + comp_names[index];
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t p; (p = text.find(',', start)) != std::string::npos; start = p + 1)
+        parts.push_back(text.substr(start, p - start));
+    parts.push_back(text.substr(start));
+    if (parts.size() != 5)
+        throw BadInput(what + ": '" + text + "' is not TYPE,A,B,C,D (five values, e.g. 1,0.5,0,0,0)");
+    const int type = parse_int(what + " TYPE", parts[0]);
+    float coef[4];
+    for (size_t i = 0; i < 4; ++i)
+        coef[i] = parse_float(what + " " + std::string(1, static_cast<char>('A' + i)), parts[i + 1]);
+    vantro_set_ovra_compensator(c, index, type, coef[0], coef[1], coef[2], coef[3]);
+}
+
+void set_lens_values(vantro_ovra_context *c, const OvraFlags &f)
+{
+    auto set = [](const std::string &text, const char *what, float &field) {
+        if (!text.empty())
+            field = parse_float(what, text);
+    };
+    set(f.center_x, "--center-x", c->center_x);
+    set(f.center_y, "--center-y", c->center_y);
+    set(f.radius_x, "--radius-x", c->radius_x);
+    set(f.radius_y, "--radius-y", c->radius_y);
+    set(f.field_angle, "--field-angle", c->field_angle);
+    set(f.axis_pan, "--axis-pan", c->ovra_center_pan);
+    set(f.axis_tilt, "--axis-tilt", c->ovra_center_tilt);
+    if (!f.rotation.empty())
+        ptz_set_ovra_rotation(c, parse_int("--lens-rotation", f.rotation));
+    if (!f.mirror.empty()) {
+        int m = parse_int("--mirror", f.mirror);
+        if (m != 0 && m != 1)
+            throw BadInput("--mirror: " + f.mirror + " is not 0 or 1");
+        ptz_set_ovra_mirror(c, m);
+    }
+    for (unsigned k = 0; k < 4; ++k)
+        if (!f.comp[k].empty())
+            set_compensator(c, k, f.comp[k]);
+}
+
 }  // namespace
 
 void add_ovra_flags(CLI::App *c, OvraFlags &f)
 {
-    const std::string g = "Overview lens (default: as in /etc/vantro/ovra.conf)";
-    c->add_flag("--defaults", f.defaults, "Start from the library's defaults, ignoring /etc/vantro/ovra.conf")->group(g);
+    const std::string file = paths::ovra_config.on_camera();
+    const std::string g = "Overview lens (default: as in " + file + ")";
+    c->add_flag("--defaults", f.defaults, "Start from the library's defaults, ignoring " + file)->group(g);
     c->add_option("--center-x", f.center_x, "Centre of the lens circle, fraction of the picture width")->type_name("FRACTION")->group(g);
     c->add_option("--center-y", f.center_y, "Centre of the lens circle, fraction of the picture height")->type_name("FRACTION")->group(g);
     c->add_option("--radius-x", f.radius_x, "Radius of the lens circle, fraction of the picture width")->type_name("FRACTION")->group(g);
@@ -74,79 +125,42 @@ OvraPtr make_ovra(const OvraFlags &f)
 {
     OvraPtr o(vantro_ovra_context_create());
     if (!o)
-        throw Failure(std::string("cannot load ") + ovra_file + " (or out of memory)");
-    vantro_ovra_context *c = o.get();
+        throw Failure(std::string("cannot load ") + paths::ovra_config.c_str() + " (or out of memory)");
     if (f.defaults)
-        set_context_to_default(c);
-    auto set = [](const std::string &text, const char *what, float &field) {
-        if (!text.empty())
-            field = parse_float(what, text);
-    };
-    set(f.center_x, "--center-x", c->center_x);
-    set(f.center_y, "--center-y", c->center_y);
-    set(f.radius_x, "--radius-x", c->radius_x);
-    set(f.radius_y, "--radius-y", c->radius_y);
-    set(f.field_angle, "--field-angle", c->field_angle);
-    set(f.axis_pan, "--axis-pan", c->ovra_center_pan);
-    set(f.axis_tilt, "--axis-tilt", c->ovra_center_tilt);
-    if (!f.rotation.empty())
-        ptz_set_ovra_rotation(c, parse_int("--lens-rotation", f.rotation));
-    if (!f.mirror.empty()) {
-        int m = parse_int("--mirror", f.mirror);
-        if (m != 0 && m != 1)
-            throw BadInput("--mirror: " + f.mirror + " is not 0 or 1");
-        ptz_set_ovra_mirror(c, m);
-    }
-    for (unsigned k = 0; k < 4; ++k) {
-        if (f.comp[k].empty())
-            continue;
-        std::string what = std::string("--") + comp_names[k];
-        std::vector<std::string> parts;
-        size_t start = 0;
-        for (size_t p; (p = f.comp[k].find(',', start)) != std::string::npos; start = p + 1)
-            parts.push_back(f.comp[k].substr(start, p - start));
-        parts.push_back(f.comp[k].substr(start));
-        if (parts.size() < 1 || parts.size() > 5)
-            throw BadInput(what + ": '" + f.comp[k] + "' is not TYPE,A,B,C,D");
-        float coef[4] = {0, 0, 0, 0};
-        for (size_t i = 1; i < parts.size(); ++i)
-            coef[i - 1] = parse_float(what, parts[i]);
-        vantro_set_ovra_compensator(c, k, parse_int(what + " type", parts[0]), coef[0], coef[1], coef[2], coef[3]);
-    }
+        set_context_to_default(o.get());
+    set_lens_values(o.get(), f);
     return o;
 }
 
-void add_ovra_commands(Tool &tool, CLI::App &app)
+namespace {
+
+void add_show(Tool &tool, CLI::App &group)
 {
-    CLI::App *group = add_command(app, 
-        "ovra",
-        "The overview lens: positions in its round picture to PTZ angles and back. Its parameters "
-        "come from /etc/vantro/ovra.conf (the library's defaults without it); flags override them.");
-    group->group("Overview lens");
-    group->require_subcommand(1);
-
-    auto show = std::make_shared<OvraFlags>();
+    auto f = std::make_shared<OvraFlags>();
     CLI::App *c = add_record_command(
-        tool, *group, "show",
-        "The lens parameters in use (prints: CENTER_X CENTER_Y RADIUS_X RADIUS_Y FIELD_ANGLE AXIS_PAN "
-        "AXIS_TILT ROTATION MIRROR, then TYPE A B C D of the pan, tilt, x and y compensators)",
-        [show]() { return parameters(make_ovra(*show).get()); });
-    add_ovra_flags(c, *show);
+        tool, group, "show",
+        "The lens parameters in use (prints: CENTER_X CENTER_Y RADIUS_X RADIUS_Y FIELD_ANGLE AXIS_PAN AXIS_TILT "
+        "ROTATION MIRROR, then TYPE A B C D of the pan, tilt, x and y compensators)",
+        [f] { return parameters(make_ovra(*f).get()); });
+    add_ovra_flags(c, *f);
+}
 
-    auto to_ptz = std::make_shared<OvraCommandFlags>();
-    c = add_point_command(
-        tool, *group, "to-ptz",
-        "PTZ direction seen at a pixel of the overview picture (prints: PAN TILT, the pan wrapped "
-        "into [-180, 180]). With --relative: the angles from the lens axis (prints: PAN TILT; pan 0 "
-        "towards the top of the picture, growing clockwise; tilt the angle from the axis)",
+void add_to_ptz(Tool &tool, CLI::App &group)
+{
+    auto f = std::make_shared<OvraCommandFlags>();
+    CLI::App *c = add_point_command(
+        tool, group, "to-ptz",
+        "PTZ direction seen at a pixel of the overview picture (prints: PAN TILT, the pan wrapped by one turn "
+        "into [-180, 180]). With --relative: the angles from the lens axis (prints: PAN TILT; pan 0 towards "
+        "the top of the picture, growing clockwise; tilt the angle from the axis)",
         {{"X", "pixel column, 0 at the left edge"}, {"Y", "pixel row, 0 at the top edge"}},
-        [to_ptz]() -> PointFn {
-            std::shared_ptr<vantro_ovra_context> o(make_ovra(to_ptz->lens));
-            std::shared_ptr<vantro_context> ctx(picture(to_ptz->size));
-            bool relative = to_ptz->relative;
-            return [o, ctx, relative](const std::vector<std::string> &v) {
-                float pan = 0, tilt = 0;
+        [f]() -> PointFn {
+            std::shared_ptr<vantro_ovra_context> o(make_ovra(f->lens));
+            std::shared_ptr<vantro_context> ctx(picture(f->size));
+            const bool relative = f->relative;
+            return [o, ctx, relative](const Values &v) {
                 int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
+                float pan = 0, tilt = 0;
                 if (relative)
                     vantro_ovra_to_ptz_f_rel(o.get(), ctx.get(), &pan, &tilt, px, py);
                 else
@@ -154,25 +168,110 @@ void add_ovra_commands(Tool &tool, CLI::App &app)
                 return Record().f("pan", pan).f("tilt", tilt);
             };
         });
-    c->add_option("--size", to_ptz->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
-    c->add_flag("--relative", to_ptz->relative, "Print the angles relative to the lens axis");
-    add_ovra_flags(c, to_ptz->lens);
+    c->add_option("--size", f->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
+    c->add_flag("--relative", f->relative, "Print the angles relative to the lens axis");
+    add_ovra_flags(c, f->lens);
+}
 
-    auto to_pixel = std::make_shared<OvraCommandFlags>();
-    c = add_point_command(
-        tool, *group, "to-pixel", "Pixel of the overview picture at which a PTZ direction is seen (prints: X Y)",
+void add_to_pixel(Tool &tool, CLI::App &group)
+{
+    auto f = std::make_shared<OvraCommandFlags>();
+    CLI::App *c = add_point_command(
+        tool, group, "to-pixel", "Pixel of the overview picture at which a PTZ direction is seen (prints: X Y)",
         {{"PAN", "PTZ pan, degrees"}, {"TILT", "PTZ tilt, degrees"}},
-        [to_pixel]() -> PointFn {
-            std::shared_ptr<vantro_ovra_context> o(make_ovra(to_pixel->lens));
-            std::shared_ptr<vantro_context> ctx(picture(to_pixel->size));
-            return [o, ctx](const std::vector<std::string> &v) {
+        [f]() -> PointFn {
+            std::shared_ptr<vantro_ovra_context> o(make_ovra(f->lens));
+            std::shared_ptr<vantro_context> ctx(picture(f->size));
+            return [o, ctx](const Values &v) {
+                float pan = parse_float("PAN", v[0]), tilt = parse_float("TILT", v[1]);
                 int px = 0, py = 0;
-                vantro_ovra_to_pixel_f(o.get(), ctx.get(), &px, &py, parse_float("PAN", v[0]), parse_float("TILT", v[1]));
+                vantro_ovra_to_pixel_f(o.get(), ctx.get(), &px, &py, pan, tilt);
                 return Record().i("x", px).i("y", py);
             };
         });
-    c->add_option("--size", to_pixel->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
-    add_ovra_flags(c, to_pixel->lens);
+    c->add_option("--size", f->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
+    add_ovra_flags(c, f->lens);
+}
+
+// The outcome of a save by the library: a message, and status 1 on failure.
+int saved(Tool &tool, int result, int error, const std::string &what, const char *path)
+{
+    if (result != 0)
+        throw Failure(what + " not saved in " + path + (error ? std::string(": ") + std::strerror(error) : ""));
+    tool.io.out << "saved " << what << " in " << path << '\n';
+    return status_ok;
+}
+
+// Save and backup write the parameters of the file (or the defaults) with
+// the flags applied; rotation and mirror live only in memory.
+int write_parameters(Tool &tool, const OvraFlags &f, bool backup)
+{
+    if (!f.rotation.empty() || !f.mirror.empty())
+        throw BadInput("--lens-rotation and --mirror are not kept in the file");
+    OvraPtr o = make_ovra(f);
+    errno = 0;
+    int result = backup ? vantro_ovra_context_backup(o.get()) : vantro_ovra_context_save(o.get());
+    return saved(tool, result, errno, "the overview-lens parameters",
+                 backup ? paths::ovra_backup.c_str() : paths::ovra_config.c_str());
+}
+
+int restore(Tool &tool)
+{
+    struct stat st;
+    const bool have_backup = ::stat(paths::ovra_backup, &st) == 0;
+    vantro_ovra_context *restored = nullptr;  // the library gives the restored parameters here
+    errno = 0;
+    const int result = vantro_ovra_context_restore(&restored);
+    const int error = errno;
+    OvraPtr release(restored);
+    if (restored == nullptr)
+        throw Failure(std::string("cannot load the backup ") + paths::ovra_backup.c_str());
+    return saved(tool, result, error,
+                 have_backup ? std::string("the backup ") + paths::ovra_backup.c_str()
+                             : std::string("the defaults (there is no backup ") + paths::ovra_backup.c_str() + ")",
+                 paths::ovra_config);
+}
+
+void add_writers(Tool &tool, CLI::App &group)
+{
+    const std::string conf = paths::ovra_config.on_camera(), bak = paths::ovra_backup.on_camera();
+    const std::string how = " through a temporary file renamed over it, so a failed save leaves the file as it "
+                            "was; the status is 1 then.";
+    auto save = std::make_shared<OvraFlags>();
+    CLI::App *c = add_command(
+        tool, group, "save",
+        "Save the lens parameters in " + conf + ": those of the file (or the defaults with --defaults) with the "
+        "flags applied. vantro_ovra_context_save writes it" + how,
+        [&tool, save] { return reporting_errors(tool.io, tool.where, [&] { return write_parameters(tool, *save, false); }); });
+    add_ovra_flags(c, *save);
+    auto backup = std::make_shared<OvraFlags>();
+    c = add_command(tool, group, "backup",
+                    "Write the lens parameters to the backup " + bak + ", as save does to " + conf +
+                        ". vantro_ovra_context_backup writes it" + how,
+                    [&tool, backup] {
+                        return reporting_errors(tool.io, tool.where, [&] { return write_parameters(tool, *backup, true); });
+                    });
+    add_ovra_flags(c, *backup);
+    add_command(tool, group, "restore",
+                "Save the parameters of the backup " + bak + " in " + conf +
+                    " (the defaults when there is no backup). vantro_ovra_context_restore writes it" + how,
+                [&tool] { return reporting_errors(tool.io, tool.where, [&] { return restore(tool); }); });
+}
+
+}  // namespace
+
+void add_ovra_commands(Tool &tool, CLI::App &app)
+{
+    CLI::App *group = add_group(app, "ovra",
+                                "The overview lens: positions in its round picture to PTZ angles and back. Its "
+                                "parameters come from " +
+                                    std::string(paths::ovra_config.on_camera()) +
+                                    " (the library's defaults without it); flags override them.",
+                                "Overview lens");
+    add_show(tool, *group);
+    add_to_ptz(tool, *group);
+    add_to_pixel(tool, *group);
+    add_writers(tool, *group);
 }
 
 }  // namespace vantro::tool

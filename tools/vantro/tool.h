@@ -1,6 +1,6 @@
-// What the commands of the tool share: number parsing and printing, result
-// records, the camera flags, and the driver that runs a command on one point
-// from the command line or on one point per line of standard input.
+// What the commands of the tool share: the streams and the one place that
+// reports problems, the camera flags, and the registration of commands that
+// map points or print one record.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -8,86 +8,52 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "numbers.h"
 #include "vantro.h"
 
 namespace vantro::tool {
 
-// Bad arguments or input: exit status 2.
-struct BadInput : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-// The library gave no result: exit status 1.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 enum Status { status_ok = 0, status_failure = 1, status_bad_input = 2 };
 
-// The status `step` returns; a BadInput or Failure it throws is reported on
-// `err` after `prefix` and gives its exit status instead.
-template <class Step>
-int reporting_errors(std::ostream &err, const std::string &prefix, Step &&step)
-{
-    try {
-        return step();
-    } catch (const BadInput &e) {
-        err << prefix << ": " << e.what() << '\n';
-        return status_bad_input;
-    } catch (const Failure &e) {
-        err << prefix << ": " << e.what() << '\n';
-        return status_failure;
-    }
-}
-
-// --- numbers -------------------------------------------------------------------
-// The shortest decimal that reads back as the same float ("nan", "inf" and
-// "-inf" for the others).
-std::string format_float(float v);
-// A q16 value as exact decimal degrees (raw / 65536 has at most 16 fraction
-// digits), e.g. raw 1441920 -> "22.001953125".
-std::string format_q16(q16 v);
-
-// `what` names the argument in messages. Decimal numbers only; the whole text
-// must be the number.
-float parse_float(const std::string &what, const std::string &text);
-int parse_int(const std::string &what, const std::string &text);
-// Degrees to q16, rounded to the nearest 1/65536 with halves away from zero
-// straight from the decimal text (not through a float, which would lose the
-// low bits of angles above 256 degrees).
-q16 parse_q16(const std::string &what, const std::string &text);
-// "1920x1080" (also "1920X1080"); both positive.
-void parse_size(const std::string &what, const std::string &text, int &width, int &height);
-// A positive number or a ratio "16/9" or "16:9" (the quotient of the two
-// numbers, in float or rounded to q16).
-float parse_ratio_f(const std::string &what, const std::string &text);
-q16 parse_ratio_x(const std::string &what, const std::string &text);
-
-// --- results -------------------------------------------------------------------
-// One result: named values in a fixed order. Text output is the values
-// separated by blanks; JSON output one object. A q16 value is two columns in
-// text (exact degrees, then raw) and two keys in JSON (name, name_raw).
-class Record {
-public:
-    Record &f(const std::string &key, float v);
-    Record &i(const std::string &key, long long v);
-    Record &x(const std::string &key, q16 v);
-    Record &s(const std::string &key, const std::string &v);
-    std::string text() const;
-    std::string json() const;
-
-private:
-    struct Field {
-        std::string key, text, json;
-    };
-    std::vector<Field> fields_;
+struct Io {
+    std::istream &in;
+    std::ostream &out;
+    std::ostream &err;
 };
 
-std::string json_string(const std::string &s);
+// --- reporting -------------------------------------------------------------------
+// Every message of the tool goes through these: "WHERE: MESSAGE" on standard
+// error. report_error returns `status`, for `return report_error(...)`.
+int report_error(std::ostream &err, const std::string &where, const std::string &message, int status);
+int report_error(Io &io, const std::string &where, const std::string &message, int status);
+void report_note(Io &io, const std::string &where, const std::string &message);
+
+// The status `step` returns; a BadInput or Failure it throws is reported
+// after `where` and gives its exit status instead.
+int reporting_errors(std::ostream &err, const std::string &where, const std::function<int()> &step);
+int reporting_errors(Io &io, const std::string &where, const std::function<int()> &step);
+
+// The state of one run: the streams, the command chosen on the command line
+// (as named in messages, e.g. "vantro remote show") and its action.
+struct Tool {
+    Io io;
+    std::string where = "vantro";
+    std::function<int()> action = {};
+};
+
+// A command `name` under `parent`. The command lists show the description up
+// to its "(prints" part or its first sentence; the command's own help shows
+// all of it. Choosing the command makes `action` the action of the run.
+CLI::App *add_command(Tool &tool, CLI::App &parent, const std::string &name, const std::string &description,
+                      std::function<int()> action = {});
+// The same for a command that sets the action itself.
+CLI::App *add_command(CLI::App &parent, const std::string &name, const std::string &description);
+// A group of commands (misalignment, remote, ovra).
+CLI::App *add_group(CLI::App &parent, const std::string &name, const std::string &description,
+                    const std::string &listing_group);
 
 // --- contexts --------------------------------------------------------------------
 struct ContextDeleter {
@@ -106,8 +72,11 @@ ContextPtr new_context(bool fixed);
 // The flags that describe a camera. Empty strings are flags not given.
 struct CameraFlags {
     std::string pan, tilt, hfov, vfov, size, rotation, model;
+    std::string camera_file;  // --camera: the values of flags not given
     bool dewarp = false;
     bool fixed = false;
+    bool any_camera = false;  // --any-camera: no check that such a camera can exist
+    unsigned parts = 0;       // the CameraParts the command takes
 };
 
 enum CameraParts : unsigned {
@@ -122,32 +91,19 @@ enum CameraParts : unsigned {
     camera_view = camera_direction | camera_fov | camera_picture | camera_rotation | camera_model,
 };
 
+// The flags of `parts`, with --camera FILE and --any-camera. Once the command
+// line is parsed, the values of FILE fill in the flags not given, and a
+// required flag still missing is refused.
 void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts);
-// A context set up from the flags (BadInput for unreadable values), in the
-// storage of the path that will be used: q16 with --fixed, float otherwise.
+// A context set up from the flags (BadInput for unreadable values, and for a
+// camera that cannot exist unless --any-camera), in the storage of the path
+// that will be used: q16 with --fixed, float otherwise.
 ContextPtr make_context(const CameraFlags &flags);
 // The projection model code of --model, or -1 when not given.
 int parse_model(const std::string &text);
 const char *model_name(int code);
 
-// --- commands ---------------------------------------------------------------------
-struct Io {
-    std::istream &in;
-    std::ostream &out;
-    std::ostream &err;
-};
-
-// The state of one run: the streams, and the action of the command that was
-// chosen on the command line.
-struct Tool {
-    Io io;
-    std::function<int()> action;
-};
-
-// A subcommand whose listing shows the description up to its "(prints"
-// part or first sentence, and whose own help shows all of it.
-CLI::App *add_command(CLI::App &parent, const std::string &name, const std::string &description);
-
+// --- commands that map points ---------------------------------------------------
 // Maps one point: the values are the command's inputs in order, as text.
 using PointFn = std::function<Record(const std::vector<std::string> &values)>;
 
@@ -156,10 +112,10 @@ struct Input {
     std::string help;  // e.g. "pan in degrees"
 };
 
-// A command that maps points. Its inputs are positional arguments for one
-// point; without them, standard input is read, one point per line. After the
-// command line is parsed, `prepare` checks the flags and builds what the
-// points need, and returns the function that maps one point.
+// A command that maps points: one point from its arguments, or one per line
+// of input files or standard input (stream.cpp). After the command line is
+// parsed, `prepare` checks the flags and builds what the points need, and
+// returns the function that maps one point.
 CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &name,
                             const std::string &description, std::vector<Input> inputs,
                             std::function<PointFn()> prepare);
@@ -168,7 +124,7 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
 CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &name,
                              const std::string &description, std::function<Record()> compute);
 
-// The families of commands.
+// --- the families of commands ---------------------------------------------------
 void add_coordinate_commands(Tool &tool, CLI::App &app);
 void add_projection_commands(Tool &tool, CLI::App &app);
 void add_angle_commands(Tool &tool, CLI::App &app);

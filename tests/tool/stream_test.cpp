@@ -1,0 +1,244 @@
+// Streams of points in the manner of cct: input files and standard input,
+// output line N for input line N, carried columns, -c, -s, CSV, -d, the
+// where of a pixel, and the camera from a file.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "tool_test_support.h"
+
+namespace {
+
+using vantro::test::f;
+using vantro::test::line;
+using vantro::test::vantro_tool;
+using vantro::test::x;
+using Args = std::vector<std::string>;
+
+const std::string dir = vantro::test::scratch_dir() + "/streams";
+
+Args with(Args a, const Args &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The known pixels of the camera pan 0, tilt 0, fovs 60 x 40, 1920x1080,
+// rectilinear.
+const Args camera = {"to-pixel", "--hfov", "60", "--vfov", "40", "--size", "1920x1080", "--model", "rectilinear"};
+const std::string p10_5 = "1253 408 " + f(11.168954f);  // direction (10, 5)
+const std::string p0_0 = "960 540 0";                    // direction (0, 0)
+
+class ToolStream : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        vantro::test::remove_tree(dir);
+        vantro::test::make_dirs(dir);
+    }
+    void TearDown() override { vantro::test::remove_tree(dir); }
+
+    static std::string file(const std::string &name, const std::string &text)
+    {
+        vantro::test::write_file(dir + "/" + name, text);
+        return dir + "/" + name;
+    }
+};
+
+TEST_F(ToolStream, InputFilesAndStandardInputInOrder)
+{
+    const std::string a = file("a.txt", "10 5\n"), b = file("b.txt", "0 0\nzero 0\n");
+    auto r = vantro_tool(with(camera, {a, "-", b}), "10 5\n0 0\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, p10_5 + "\n" + p10_5 + "\n" + p0_0 + "\n" + p0_0 + "\nerror\n");
+    EXPECT_NE(r.err.find("vantro to-pixel: " + b + ": line 2: PAN: 'zero' is not a number"), std::string::npos)
+        << r.err;
+    // A file that cannot be read is named.
+    r = vantro_tool(with(camera, {a, dir}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read " + dir), std::string::npos) << r.err;
+}
+
+TEST_F(ToolStream, EveryInputLineHasItsOutputLine)
+{
+    const std::string input = "# pan tilt name\n"
+                              "10 5 north-east\n"
+                              "\n"
+                              "   # an indented comment\n"
+                              "0 0 centre extra  # the camera's axis\n"
+                              "10,5\n"
+                              "0 , 0,here\n"
+                              "0 x\n"
+                              "10\t5\r\n";
+    auto r = vantro_tool(camera, input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "# pan tilt name\n" + p10_5 + " north-east\n\n   # an indented comment\n" + p0_0 +
+                         " centre extra # the camera's axis\n" + p10_5 + "\n" + p0_0 + " here\nerror\n" + p10_5 +
+                         "\n");
+    r = vantro_tool(with(camera, {"--json"}), "# c\n\n0 0 a b # note\n0 x a\n");
+    EXPECT_EQ(r.out, "{\"comment\": \"# c\"}\n{\"comment\": \"\"}\n"
+                     "{\"x\": 960, \"y\": 540, \"off_axis\": 0, \"inside\": true, \"behind\": false, "
+                     "\"columns\": [\"a\", \"b\"], \"comment\": \"# note\"}\n"
+                     "{\"error\": \"TILT: 'x' is not a number\", \"columns\": [\"a\"]}\n");
+}
+
+TEST_F(ToolStream, ColumnsAndSkippedLines)
+{
+    const std::string input = "name tilt pan\nheader two\na 5 10\nb 0 0\nc 5\n";
+    auto r = vantro_tool(with(camera, {"-c", "3,2", "-s", "2"}), input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "name tilt pan\nheader two\n" + p10_5 + " a\n" + p0_0 + " b\nerror c\n");
+    EXPECT_NE(r.err.find("line 5: has 2 columns; -c takes column 3"), std::string::npos) << r.err;
+    // -s counts the lines of each input anew.
+    const std::string one = file("one.txt", "skip\n0 0\n"), two = file("two.txt", "skip\n10 5\n");
+    EXPECT_EQ(vantro_tool(with(camera, {"-s", "1", one, two})).out, "skip\n" + p0_0 + "\nskip\n" + p10_5 + "\n");
+    for (Args bad : {Args{"-c", "1"}, Args{"-c", "1,2,3"}, Args{"-c", "0,1"}, Args{"-c", "a,b"}, Args{"-s", "-1"}}) {
+        r = vantro_tool(with(camera, bad), "0 0\n");
+        EXPECT_EQ(r.status, 2) << bad[1];
+        EXPECT_EQ(r.out, "") << bad[1];
+    }
+}
+
+TEST_F(ToolStream, ByteOrderMarkAndEmptyValues)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(vantro_tool(camera, bom + "10 5\n").out, p10_5 + "\n");
+    const std::string marked = file("marked.txt", bom + "# from a spreadsheet\n0 0\n");
+    EXPECT_EQ(vantro_tool(with(camera, {marked})).out, "# from a spreadsheet\n" + p0_0 + "\n");
+    // A byte-order mark counts only at the start.
+    EXPECT_EQ(vantro_tool(camera, "0 0\n" + bom + "0 0\n").out, p0_0 + "\nerror\n");
+    struct Case {
+        std::string line, message;
+    } cases[] = {
+        {"10,,5", "an empty value before a comma"},
+        {",10,5", "an empty value before a comma"},
+        {"10,5,", "an empty value after the last comma"},
+        {"10, ,5", "an empty value before a comma"},
+    };
+    for (const auto &c : cases) {
+        auto r = vantro_tool(camera, c.line + "\n");
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.out, "error\n") << c.line;
+        EXPECT_NE(r.err.find("line 1: " + c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ToolStream, CsvWithAHeaderRow)
+{
+    const std::string input = "# exported\n"
+                              "id,tilt,pan,note\n"
+                              "a,5,10,\"north, east\"\n"
+                              "\"b \"\"q\"\"\",0,0,\n"
+                              "c,,0,x\n";
+    auto r = vantro_tool(with(camera, {"--csv", "-c", "pan,tilt"}), input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "# exported\n"
+                     "x,y,off_axis,id,note\n"
+                     "1253,408," + f(11.168954f) + ",a,\"north, east\"\n"
+                     "960,540,0,\"b \"\"q\"\"\",\n"
+                     "error,,,c,x\n");
+    EXPECT_NE(r.err.find("line 5: TILT: '' is not a number"), std::string::npos) << r.err;
+    // Columns by number; q16 results are two columns, name and name_raw.
+    r = vantro_tool({"pan-delta", "--fixed", "--csv", "-c", "2,3"}, "name,a,b\nfirst,10,20.5\n");
+    EXPECT_EQ(r.out, "delta,delta_raw,name\n10.5,688128,first\n");
+    // Read as CSV, written as JSON.
+    r = vantro_tool({"pan-delta", "--csv", "--json"}, "a,b,c\n10,20,z\n");
+    EXPECT_EQ(r.out, "{\"comment\": \"a,b,c\"}\n{\"delta\": 10, \"columns\": [\"z\"]}\n");
+    // One point from the arguments.
+    EXPECT_EQ(vantro_tool({"pan-delta", "--csv", "10", "20"}).out, "delta\n10\n");
+    r = vantro_tool(with(camera, {"--csv", "-c", "pan,elevation"}), "pan,tilt\n1,2\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("-c: the header has no column 'elevation'"), std::string::npos) << r.err;
+}
+
+TEST_F(ToolStream, DecimalsOnRequest)
+{
+    // 10.125 is exact in both forms: the decimals round it as printf does.
+    EXPECT_EQ(vantro_tool({"pan-delta", "-d", "3", "10", "20.125"}).out, "10.125\n");
+    EXPECT_EQ(vantro_tool({"pan-delta", "-d", "2", "10", "20.125"}).out, "10.12\n");
+    EXPECT_EQ(vantro_tool({"pan-delta", "-d", "0", "10", "20.5"}).out, "10\n");
+    EXPECT_EQ(vantro_tool({"pan-delta", "--fixed", "-d", "4", "10", "20.125"}).out, line({"10.1250", "663552"}));
+    EXPECT_EQ(vantro_tool({"pan-delta", "--fixed", "-d", "1", "10", "20.125"}).out, line({"10.1", "663552"}));
+    EXPECT_EQ(vantro_tool({"pan-delta", "--json", "-d", "2", "10", "20.125"}).out, "{\"delta\": 10.12}\n");
+    EXPECT_EQ(vantro_tool({"zoom-magnification", "-d", "2", "0", "60"}).out, "inf\n");
+    // The shortest exact form stays the default.
+    EXPECT_EQ(vantro_tool({"pan-delta", "10", "20.123456"}).out, line({f(vantro_get_pan_delta(10, 20.123456f))}));
+    EXPECT_EQ(vantro_tool({"ovra", "show", "-d", "1", "--defaults"}).out.substr(0, 20), "0.5 0.5 0.3 0.5 99.0");
+    EXPECT_EQ(vantro_tool({"pan-delta", "-d", "21", "1", "2"}).status, 2);
+}
+
+// X Y OFF_AXIS of the fixed-point forward projection of that camera.
+std::string fixed_pixel(int rotation, int pan, int tilt)
+{
+    vantro_context *c = vantro_context_create();
+    vantro_set_horiz_fov_x(c, 60 * 65536);
+    vantro_set_vert_fov_x(c, 40 * 65536);
+    vantro_set_pic_dim(c, 1920, 1080);
+    vantro_set_pic_rot(c, rotation);
+    vantro_set_projection_type(c, 2);
+    int px, py;
+    q16 off = vantro_to_pixel_x2(c, &px, &py, pan * 65536, tilt * 65536);
+    vantro_context_delete(c);
+    return std::to_string(px) + " " + std::to_string(py) + " " + x(off);
+}
+
+TEST_F(ToolStream, WhereThePixelLies)
+{
+    struct Case {
+        Args extra;
+        std::string point, out;
+    } cases[] = {
+        {{}, "10 5", p10_5 + " inside"},
+        {{}, "-30 0", "0 540 " + f(30.000002f) + " inside"},       // the left edge
+        {{}, "30 0", "1920 540 " + f(30.000002f) + " outside"},    // the right edge is no pixel
+        {{}, "0 -20.5", "960 1095 " + f(20.499998f) + " outside"},
+        {{}, "180 0", "960 540 180 behind"},
+        {{"--fixed"}, "10 5", fixed_pixel(0, 10, 5) + " inside"},
+        // The displayed picture of a quarter turn is 1080 wide.
+        {{"--fixed", "--rotation", "90"}, "0 25", fixed_pixel(90, 0, 25) + " outside"},
+        {{"--fixed", "--rotation", "90"}, "0 15", fixed_pixel(90, 0, 15) + " inside"},
+    };
+    for (const auto &c : cases) {
+        auto r = vantro_tool(with(with(camera, c.extra), {"--where"}), c.point + "\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out + "\n") << c.point;
+    }
+    auto r = vantro_tool(with(camera, {"--json"}), "30 0\n180 0\n");
+    EXPECT_NE(r.out.find("\"inside\": false, \"behind\": false}\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"inside\": true, \"behind\": true}\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ToolStream, TheCameraFromAFile)
+{
+    const std::string cam = file("cam.conf", "# a camera\n[camera]\nhfov = 60\nvfov = 40\nsize = 1920x1080\n"
+                                             "model = rectilinear\npan = 10\n[other]\nhfov = 5\nmodel = 0\n");
+    auto r = vantro_tool({"to-pixel", "--camera", cam, "20", "5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, vantro_tool(with(camera, {"--pan", "10", "20", "5"})).out);
+    // Flags override the file.
+    EXPECT_EQ(vantro_tool({"to-pixel", "--camera", cam, "--pan", "0", "10", "5"}).out, p10_5 + "\n");
+    // Entries outside any group count too; a key the command does not take is left alone.
+    const std::string plain = file("plain.conf", "hfov = 60\nvfov = 40\nsize = 1920x1080\nmodel = 2\nrotation = 90\n");
+    EXPECT_EQ(vantro_tool({"to-pixel", "--camera", plain, "--rotation", "0", "10", "5"}).out, p10_5 + "\n");
+    EXPECT_EQ(vantro_tool({"pixel-to-screen", "--size", "1920x1080", "960", "540"}).out, "0 0\n");
+    EXPECT_EQ(vantro_tool({"panorama", "--camera", plain, "960", "540"}).status, 0);
+
+    struct Bad {
+        std::string text, message;
+    } bad[] = {
+        {"hfvo = 60\n", "unknown key 'hfvo' (did you mean hfov?)"},
+        {"hfov = wide\nsize = 1920x1080\n", ": hfov: 'wide' is not a number"},
+        {"hfov = 60\nsize = big\n", ": size: 'big' is not a size"},
+        {"hfov = 60\n", "--size is required (or a key in the --camera file)"},
+    };
+    for (const auto &b : bad) {
+        const std::string path = file("bad.conf", b.text);
+        r = vantro_tool({"to-pixel", "--camera", path, "1", "2"});
+        EXPECT_EQ(r.status, 2) << b.text;
+        EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+    }
+    r = vantro_tool({"to-pixel", "--camera", dir + "/none.conf", "1", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--camera: cannot read " + dir + "/none.conf"), std::string::npos) << r.err;
+}
+
+}  // namespace
