@@ -34,7 +34,7 @@ const CameraKey camera_keys[] = {
     {"tilt", &CameraFlags::tilt, camera_direction},
     {"hfov", &CameraFlags::hfov, camera_fov | camera_fov_optional},
     {"vfov", &CameraFlags::vfov, camera_fov | camera_fov_optional},
-    {"size", &CameraFlags::size, camera_picture},
+    {"size", &CameraFlags::size, camera_picture | camera_picture_optional},
     {"rotation", &CameraFlags::rotation, camera_rotation},
     {"model", &CameraFlags::model, camera_model},
 };
@@ -213,8 +213,10 @@ void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts)
             ->type_name("DEG")
             ->group(g);
     }
-    if (parts & camera_picture)
-        app->add_option("--size", flags.size, "Picture size in pixels, WIDTHxHEIGHT, e.g. 1920x1080 (required)")
+    if (parts & (camera_picture | camera_picture_optional))
+        app->add_option("--size", flags.size,
+                        std::string("Picture size in pixels, WIDTHxHEIGHT, e.g. 1920x1080") +
+                            (parts & camera_picture ? " (required)" : ""))
             ->type_name("WxH")
             ->group(g);
     if (parts & camera_rotation)

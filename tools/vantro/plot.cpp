@@ -574,7 +574,7 @@ void add_plot_command(Tool &tool, CLI::App &app)
         "(--hfov is needed without --overview). --background puts a camera frame under the grid, "
         "to check the model and the fields of view against a real picture");
     c->group("Pictures");
-    add_camera_flags(c, flags->camera, camera_direction | camera_fov_optional | camera_picture | camera_rotation);
+    add_camera_flags(c, flags->camera, camera_direction | camera_fov_optional | camera_picture_optional | camera_rotation);
     c->get_option("--size")->required(false)->description(
         "Picture size in pixels, WxH (default: the --background's)");
     c->add_option("--model", flags->camera.model,

@@ -88,6 +88,7 @@ enum CameraParts : unsigned {
     camera_model = 32u,     // --model
     camera_dewarp = 64u,    // --dewarp
     camera_fixed = 128u,    // --fixed
+    camera_picture_optional = 256u,  // --size, optional (plot takes a background's size)
     camera_view = camera_direction | camera_fov | camera_picture | camera_rotation | camera_model,
 };
 
