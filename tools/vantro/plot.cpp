@@ -366,20 +366,20 @@ std::string camera_plot(vantro_context *ctx, const std::vector<int> &models, flo
     const double f = frame_font(w, h);
     const Box picture{0, 0, static_cast<double>(w), static_cast<double>(h)};
     Layout layout(f * 0.15);
-    FrameSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.title = camera_title(ctx);
-    spec.background = background;
-    spec.caption = {"pan grows to the right, tilt upwards; pixel origin top-left"};
+    FrameContents contents;
+    contents.width = w;
+    contents.height = h;
+    contents.title = camera_title(ctx);
+    contents.background = background;
+    contents.caption = {"pan grows to the right, tilt upwards; pixel origin top-left"};
     if (background)
-        spec.caption.push_back(background_caption(background, w, h));
-    const std::string mark_svg = mark_group(camera_marks(ctx, marks), f, picture, layout, spec.caption);
+        contents.caption.push_back(background_caption(background, w, h));
+    const std::string mark_svg = mark_group(camera_marks(ctx, marks), f, picture, layout, contents.caption);
     const bool tagged = models.size() > 1;
     for (int m : models)
-        spec.legend.push_back({std::string(model_name(m)) + (tagged ? std::string(" (") + model_style(m).tag + ")" : ""),
+        contents.legend.push_back({std::string(model_name(m)) + (tagged ? std::string(" (") + model_style(m).tag + ")" : ""),
                                model_style(m).colour, dash_pattern(model_style(m), f)});
-    const Frame frame = build_frame(spec, layout);
+    const Frame frame = build_frame(contents, layout);
 
     std::string lines, labels;
     const int model_before = vantro_context_get_projection_type(ctx);
@@ -453,22 +453,22 @@ std::string overview_plot(const vantro_ovra_context *o, const vantro_context *ct
     const double cx = static_cast<double>(w) * o->center_x, cy = static_cast<double>(h) * o->center_y,
                  r = static_cast<double>(w) * o->radius_x;
     Layout layout(f * 0.15);
-    FrameSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.title = overview_title(o, w, h);
-    spec.caption = {"lines of constant PTZ pan and tilt; pixel origin top-left"};
+    FrameContents contents;
+    contents.width = w;
+    contents.height = h;
+    contents.title = overview_title(o, w, h);
+    contents.caption = {"lines of constant PTZ pan and tilt; pixel origin top-left"};
     if (background)
-        spec.caption.push_back(background_caption(background, w, h));
-    spec.background = background;
-    spec.extent = {cx - r - stroke, cy - r - stroke, cx + r + stroke, cy + r + stroke};
+        contents.caption.push_back(background_caption(background, w, h));
+    contents.background = background;
+    contents.extent = {cx - r - stroke, cy - r - stroke, cx + r + stroke, cy + r + stroke};
     std::vector<Mark> placed;
     for (const auto &[pan, tilt] : marks) {
         Point p = ovra_pixel(o, ctx, pan, tilt);
         placed.push_back({pan, tilt, static_cast<int>(p.x), static_cast<int>(p.y), false, ""});
     }
-    const std::string mark_svg = mark_group(placed, f, {0, 0, double(w), double(h)}, layout, spec.caption);
-    const Frame frame = build_frame(spec, layout);
+    const std::string mark_svg = mark_group(placed, f, {0, 0, double(w), double(h)}, layout, contents.caption);
+    const Frame frame = build_frame(contents, layout);
 
     auto [circles, rays] = overview_lines(o, ctx, step);
     std::vector<GridLine> all = circles;

@@ -82,7 +82,7 @@ struct LegendEntry {
 // pixel scales along the left and bottom edges, caption lines below, and the
 // camera frame under the picture. `extent` is what the picture's content
 // reaches beyond the picture itself (the lens circle); the viewport holds all.
-struct FrameSpec {
+struct FrameContents {
     int width = 0, height = 0;
     std::string title;
     std::vector<LegendEntry> legend;
@@ -101,7 +101,7 @@ struct Frame {
 // The font size of a W x H picture's texts: in proportion to the picture, and
 // small enough for the pixel scales to stay apart.
 double frame_font(int width, int height);
-Frame build_frame(const FrameSpec &spec, Layout &layout);
+Frame build_frame(const FrameContents &contents, Layout &layout);
 
 // --- the pictures --------------------------------------------------------------
 // The grid of pan and tilt lines of the camera described by the context, for

@@ -146,7 +146,7 @@ struct FrameTexts {
 constexpr double title_scale = 1.25;  // the title's font, in the frame's font
 
 // The pixel scales along the left and bottom edges of the content.
-std::vector<Text> scale_texts(const FrameSpec &s, const Box &content, double f)
+std::vector<Text> scale_texts(const FrameContents &s, const Box &content, double f)
 {
     std::vector<Text> t;
     for (int k = 0; k <= 4; ++k) {
@@ -159,7 +159,7 @@ std::vector<Text> scale_texts(const FrameSpec &s, const Box &content, double f)
     return t;
 }
 
-std::vector<FrameTexts::Sample> legend_rows(const FrameSpec &s, double f, double x0, double x1, double &y)
+std::vector<FrameTexts::Sample> legend_rows(const FrameContents &s, double f, double x0, double x1, double &y)
 {
     std::vector<FrameTexts::Sample> rows;
     double x = x0;
@@ -179,7 +179,7 @@ std::vector<FrameTexts::Sample> legend_rows(const FrameSpec &s, double f, double
     return rows;
 }
 
-std::string frame_head(const FrameSpec &s, const FrameTexts &t, const Box &view, double f)
+std::string frame_head(const FrameContents &s, const FrameTexts &t, const Box &view, double f)
 {
     std::ostringstream o;
     const std::string w = std::to_string(s.width), h = std::to_string(s.height);
@@ -231,7 +231,7 @@ double frame_font(int width, int height)
     return std::max(0.01, std::floor(f * 100) / 100);
 }
 
-Frame build_frame(const FrameSpec &s, Layout &layout)
+Frame build_frame(const FrameContents &s, Layout &layout)
 {
     const double f = frame_font(s.width, s.height), tf = written(f * title_scale), pad = 0.5 * f;
     const Box picture{0, 0, static_cast<double>(s.width), static_cast<double>(s.height)};
