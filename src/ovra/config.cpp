@@ -1,6 +1,6 @@
 #include "ovra/config.h"
 
-#include "context/directory_lock.h"
+#include "files/directory_lock.h"
 
 #include <fcntl.h>
 #include <libgen.h>

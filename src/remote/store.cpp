@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "context/directory_lock.h"
+#include "files/directory_lock.h"
 #include "context/paths.h"
 #include "files/scan.h"
 #include "outside/kvini.h"
