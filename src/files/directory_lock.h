@@ -1,11 +1,11 @@
-// An exclusive advisory lock on a directory, held for as long as the object
-// lives. The configuration savers take turns through it: each file is saved
-// through a temporary file of fixed name, so two saves of one path must not
-// overlap. The lock sits on the directory because it stays the same object
-// throughout, while a temporary file's inode becomes the live file at the
-// rename (a saver waiting on it would then truncate the live configuration).
-// flock rather than fcntl locks: they exclude threads of one process too, and
-// closing some other descriptor of the directory does not drop them.
+// An exclusive advisory lock on a directory. The configuration savers take
+// turns through it: each file is saved through a temporary file of fixed
+// name, so two saves of one path must not overlap. The lock sits on the
+// directory because it stays the same object throughout, while a temporary
+// file's inode becomes the live file at the rename (a saver waiting on it
+// would then truncate the live configuration). flock rather than fcntl
+// locks: they exclude threads of one process too, and closing some other
+// descriptor of the directory does not drop them.
 #pragma once
 
 #include <fcntl.h>
@@ -14,51 +14,27 @@
 
 #include <cerrno>
 
-namespace vantro {
+namespace vantro::files {
 
-class DirectoryLock {
-  public:
-    // Waits for the lock; held() tells whether it was taken. A failure keeps
-    // the errno of the step that failed.
-    explicit DirectoryLock(const char *dir) : fd_(::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd_ < 0)
-            return;
-        int r;
-        do
-            r = ::flock(fd_, LOCK_EX);
-        while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            int error = errno;
-            ::close(fd_);
-            fd_ = -1;
-            errno = error;
-        }
+// Opens dir read-only and waits for the lock on it. Returns the descriptor,
+// which holds the lock until it is closed, or -1 with the errno of the step
+// that failed.
+inline int lock_directory(const char *dir)
+{
+    const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int r;
+    do
+        r = ::flock(fd, LOCK_EX);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
     }
-    ~DirectoryLock()
-    {
-        if (fd_ >= 0) {
-            int error = errno;
-            ::close(fd_);  // releases the lock
-            errno = error;
-        }
-    }
-    DirectoryLock(const DirectoryLock &) = delete;
-    DirectoryLock &operator=(const DirectoryLock &) = delete;
+    return fd;
+}
 
-    bool held() const { return fd_ >= 0; }
-    // The locked directory, open read-only, e.g. to fsync it.
-    int fd() const { return fd_; }
-    // Closes the directory now, releasing the lock; returns what close returned.
-    int release()
-    {
-        int r = ::close(fd_);
-        fd_ = -1;
-        return r;
-    }
-
-  private:
-    int fd_ = -1;
-};
-
-}  // namespace vantro
+}  // namespace vantro::files

@@ -31,7 +31,7 @@ extern "C" {
 VANTRO_API int vantro_set_remote_center(int channel, float center_pan, float center_tilt, int calibration_status,
                                         int auto_calibrated) noexcept
 {
-    return save_channel(channel, {center_pan, center_tilt, calibration_status, auto_calibrated}, system_file_ops);
+    return save_channel(channel, {center_pan, center_tilt, calibration_status, auto_calibrated});
 }
 
 VANTRO_API int vantro_get_remote_center(vantro_context *ctx, int channel) noexcept

@@ -1,14 +1,12 @@
 #include "remote/store.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include "files/directory_lock.h"
 #include "context/paths.h"
 #include "files/scan.h"
 #include "outside/kvini.h"
@@ -24,16 +22,6 @@ constexpr std::size_t section_name_size = 15;
 constexpr std::size_t chunk_size = 100;
 
 }  // namespace
-
-const FileOps system_file_ops = {
-    [](FILE *out, const char *data, std::size_t size) { return std::fwrite(data, 1, size, out) == size; },
-    [](FILE *out) { return std::fflush(out); },
-    [](int fd) { return ::fsync(fd); },
-    [](const char *path, mode_t mode) { return ::chmod(path, mode); },
-    [](const char *path, uid_t owner, gid_t group) { return ::chown(path, owner, group); },
-    [](const char *from, const char *to) { return std::rename(from, to); },
-    [](int fd) { return ::fsync(fd); },
-};
 
 int load_channel_group(int channel, float *center_pan, float *center_tilt, int *calibration_status,
                        int *auto_calibrated)
@@ -112,27 +100,17 @@ class LineKind {
     files::IntScan number_;
 };
 
+// The new file's lines; the first failure sticks.
 class Writer {
   public:
-    Writer(FILE *out, const FileOps &ops) : out_(out), ops_(ops) {}
+    explicit Writer(const files::Output &out) : out_(out) {}
 
-    void raw(const char *data, std::size_t size)
-    {
-        if (ok_ && !ops_.write(out_, data, size))
-            ok_ = false;
-    }
+    void raw(const char *data, std::size_t size) { ok_ = ok_ && out_.write(data, size); }
 
     template <typename... Args>
     void line(const char *format, Args... args)
     {
-        // Wide enough for any float with six decimals (FLT_MAX has 39
-        // integer digits) after the longest key.
-        char text[128];
-        int n = std::snprintf(text, sizeof text, format, args...);
-        if (n < 0 || static_cast<std::size_t>(n) >= sizeof text)
-            ok_ = false;
-        else
-            raw(text, static_cast<std::size_t>(n));
+        ok_ = ok_ && out_.format(format, args...);
     }
 
     void values(const ChannelValues &v)
@@ -153,8 +131,7 @@ class Writer {
     bool ok() const { return ok_; }
 
   private:
-    FILE *out_;
-    const FileOps &ops_;
+    files::Output out_;
     bool ok_ = true;
 };
 
@@ -237,10 +214,10 @@ void rewrite(FILE *old_file, Writer &out, int channel, const ChannelValues &valu
 
 }  // namespace
 
-int save_channel(int channel, const ChannelValues &values, const FileOps &ops)
+int save_channel(int channel, const ChannelValues &values, const files::FileOps &ops)
 {
-    DirectoryLock lock(paths::config_dir);
-    if (!lock.held())
+    files::AtomicSave save(ops, paths::remote_config_new);
+    if (!save.lock(paths::config_dir))
         return -1;
 
     // Only a file that is not there may be replaced by a fresh one; one that
@@ -248,45 +225,42 @@ int save_channel(int channel, const ChannelValues &values, const FileOps &ops)
     FILE *old_file = std::fopen(paths::remote_config, "r");
     if (old_file == nullptr && errno != ENOENT)
         return -1;
-    FILE *new_file = std::fopen(paths::remote_config_new, "w");
-    if (new_file == nullptr) {
+    if (!save.create_temp()) {
         if (old_file != nullptr)
             std::fclose(old_file);
         return -1;
     }
 
-    Writer out(new_file, ops);
+    Writer out(save.output());
     if (old_file == nullptr)
         out.section(channel, values);
     else
         rewrite(old_file, out, channel, values);
 
-    bool ok = out.ok();
-    ok = ok && ops.flush(new_file) == 0;
-    ok = ok && ops.sync_file(fileno(new_file)) == 0;
-    ok = std::fclose(new_file) == 0 && ok;
+    bool ok = out.ok() && save.flush() && save.sync();
+    ok = save.close() && ok;
     if (old_file != nullptr) {
         // A read error would have cut the copy short.
         ok = !std::ferror(old_file) && ok;
         std::fclose(old_file);
     }
     if (!ok) {
-        ::unlink(paths::remote_config_new);
+        save.discard();
         return -1;
     }
 
     struct stat old_stat;
     if (::stat(paths::remote_config, &old_stat) == 0) {
-        if (ops.change_mode(paths::remote_config_new, old_stat.st_mode & 07777) != 0)
+        if (!save.set_mode_by_path(old_stat.st_mode & 07777))
             return -1;
-        if (ops.change_owner(paths::remote_config_new, ::getuid(), old_stat.st_gid) != 0)
+        if (!save.set_owner_by_path(::getuid(), old_stat.st_gid))
             return -1;
     }
-    if (ops.rename(paths::remote_config_new, paths::remote_config) != 0)
+    if (!save.rename_to(paths::remote_config))
         return -1;
-    if (ops.sync_dir(lock.fd()) != 0)
+    if (!save.sync_locked_dir())
         return -1;
-    return lock.release();
+    return save.unlock();
 }
 
 }  // namespace vantro::remote
