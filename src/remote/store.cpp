@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "context/context.h"
 #include "context/paths.h"
 #include "files/scan.h"
 #include "outside/kvini.h"
@@ -52,6 +54,70 @@ int load_channel_group(int channel, float *center_pan, float *center_tilt, int *
     }
     kvini_closecfg();
     return 0;
+}
+
+namespace {
+
+bool config_exists()
+{
+    struct stat st;
+    return ::stat(paths::remote_config, &st) == 0;
+}
+
+}  // namespace
+
+bool set_center(vantro_context &ctx, int channel)
+{
+    if (!config_exists())
+        return false;
+    float pan, tilt;
+    int status, automatic;
+    if (load_channel_group(channel, &pan, &tilt, &status, &automatic) == 0)
+        return false;
+    context::set_pantilt_f(ctx, pan, tilt);
+    return true;
+}
+
+std::optional<CalibrationFlags> read_calibration(int channel)
+{
+    if (!config_exists())
+        return std::nullopt;
+    float pan, tilt;
+    CalibrationFlags flags;
+    if (load_channel_group(channel, &pan, &tilt, &flags.calibration_status, &flags.auto_calibrated) == 0)
+        return std::nullopt;
+    return flags;
+}
+
+bool set_lens_fov(vantro_context &ctx)
+{
+    // The area itself, not its low 32 bits: no real picture is empty by
+    // overflow.
+    if (static_cast<int64_t>(ctx.pic_width) * ctx.pic_height == 0)
+        return false;
+    if (!config_exists() || kvini_opencfg(paths::remote_config) == nullptr)
+        return false;
+    bool found = false;
+    float vfov = 0.0f;
+    while (const kvini_entry *e = kvini_getcfg()) {
+        if (std::strcmp(e->group, "lens_fov") == 0 && std::strcmp(e->key, "vfov") == 0 && e->value != nullptr)
+            found = files::scan_float(e->value, &vfov) || found;
+    }
+    kvini_closecfg();
+    if (!found)
+        return false;
+
+    if (context::float_mode(ctx)) {
+        const float ratio = static_cast<float>(ctx.pic_width) / static_cast<float>(ctx.pic_height);
+        context::set_vert_fov_f(ctx, vfov);
+        context::set_horiz_fov_f(ctx, ratio * vfov);
+    } else {
+        const q16 v = q16_from_float(vfov);
+        context::set_vert_fov_x(ctx, v);
+        const q16 ratio = q16_div(q16_from_int(ctx.pic_width), q16_from_int(ctx.pic_height));
+        context::set_horiz_fov_x(ctx, q16_mul(v, ratio));
+    }
+    return true;
 }
 
 namespace {

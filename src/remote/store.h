@@ -7,7 +7,10 @@
 // byte through unchanged.
 #pragma once
 
+#include <optional>
+
 #include "files/atomic_save.h"
+#include "vantro.h"
 
 namespace vantro::remote {
 
@@ -24,6 +27,29 @@ struct ChannelValues {
 // the pointers as they come, also when the result is 0.
 int load_channel_group(int channel, float *center_pan, float *center_tilt, int *calibration_status,
                        int *auto_calibrated);
+
+// Puts channel N's centre into the context as its pan and tilt, stored as
+// the context's mode stores a float; the two flags are read and dropped.
+// False, with the context unchanged, when the file is absent or the channel
+// incomplete.
+bool set_center(vantro_context &ctx, int channel);
+
+struct CalibrationFlags {
+    int calibration_status;
+    int auto_calibrated;
+};
+
+// Channel N's two flags; nothing when the file is absent or the channel
+// incomplete.
+std::optional<CalibrationFlags> read_calibration(int channel);
+
+// Sets the context's vertical field of view to the last convertible "vfov"
+// of the lens section, and the horizontal one to it times the picture's
+// aspect ratio, in the arithmetic of the context's mode (float, or q16 with
+// a q16 ratio). Setting the vertical one stops the context deriving it.
+// False, with the context unchanged, for a picture of zero area (the file is
+// then not read), an absent or unreadable file, or no convertible value.
+bool set_lens_fov(vantro_context &ctx);
 
 // Rewrites channel N's section of the configuration file, or appends it, and
 // commits the result by rename. Returns 0 when committed, -1 otherwise.
