@@ -156,6 +156,24 @@ TEST_F(OvraSave, FailedLinesNeverReplaceTheFile)
         EXPECT_EQ(m.priority, LOG_ERR);
 }
 
+// The seam sees every line: one refused header is one failed line.
+TEST_F(OvraSave, LineWritesGoThroughTheSeam)
+{
+    files::FileOps ops = files::system_file_ops;
+    ops.write = [](FILE *out, const char *data, std::size_t size) {
+        if (std::string(data, size) == "[lens_charac]\n")
+            return errno = ENOSPC, false;
+        return files::system_file_ops.write(out, data, size);
+    };
+    EXPECT_EQ(ovra::save(lens, conf().c_str(), ops), -1);
+    EXPECT_EQ(read_file(conf()), old_text);
+    EXPECT_FALSE(file_exists(temp()));
+    const auto &messages = syslog_messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "Failed to print lens group header to config.");
+    EXPECT_EQ(messages[1].text, save_failure(conf(), ENOSPC, -1));
+}
+
 struct GroupWriter {
     const char *name;
     int (*write)(const vantro_ovra_context &, FILE *);
