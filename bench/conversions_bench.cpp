@@ -830,26 +830,6 @@ void to_remote_ptz(benchmark::State &state)
     vantro_context_delete(c);
 }
 
-void remote_to_pixel(benchmark::State &state)
-{
-    if (!remote_config()) {
-        state.SkipWithError("cannot write the remote configuration");
-        return;
-    }
-    vantro_context *c = remote_camera(110);
-    const Directions &d = directions();
-    unsigned i = 0;
-    int found = 0;
-    for (auto _ : state) {
-        const unsigned k = i++ & mask;
-        int x, y;
-        found += vantro_remote_to_pixel(c, &x, &y, d.pan_x[k], d.tilt_x[k], 1) == 0;
-        benchmark::DoNotOptimize(x + y);
-    }
-    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
-    vantro_context_delete(c);
-}
-
 }  // namespace
 
 VANTRO_BENCH(to_pixel_f2)->Arg(0)->Arg(1)->Arg(2);
@@ -900,7 +880,6 @@ VANTRO_BENCH(floor_ovra_to_ptz);
 VANTRO_BENCH(ovra_to_pixel);
 VANTRO_BENCH(floor_ovra_to_pixel);
 VANTRO_BENCH(to_remote_ptz)->Arg(60)->Arg(110);
-VANTRO_BENCH(remote_to_pixel);
 
 }  // namespace bench
 
