@@ -66,9 +66,9 @@ bool set_lens_fov(vantro_context &ctx);
 // waiting on it would then truncate the live configuration.
 //
 // Every file operation of the save goes through ops. Nothing already in the
-// file is lost: an old file that exists but cannot be
-// read fails the save, and a failure to write, flush, sync or close the new
-// file removes it and leaves the old one as it was.
+// file is lost: an old file that exists but cannot be read fails the save,
+// and a failure to write, flush, sync or close the new file removes it and
+// leaves the old one as it was.
 int save_channel(int channel, const ChannelValues &values, const files::FileOps &ops = files::system_file_ops);
 
 }  // namespace vantro::remote
