@@ -15,11 +15,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+#include <sys/stat.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
+#include "numbers/q16.h"
 #include "vantro.h"
 
 namespace bench {
@@ -191,6 +194,35 @@ template <typename T, typename U, typename... More>
 inline T dep(T value, U on, More... more)
 {
     return dep(dep(value, on), more...);
+}
+
+// The remote configuration, with channel 1 centred on pan 20, tilt -10,
+// under the benchmark build's own root.
+inline bool remote_config()
+{
+    static const bool ok = [] {
+        const std::string dir = std::string(VANTRO_ROOT_PREFIX) + "/etc/vantro";
+        std::string path;
+        for (size_t pos = 1; pos != std::string::npos;) {
+            pos = dir.find('/', pos + 1);
+            path = dir.substr(0, pos);
+            mkdir(path.c_str(), 0755);
+        }
+        return vantro_set_remote_center(1, 20.0f, -10.0f, 0, 0) == 0;
+    }();
+    return ok;
+}
+
+// A fixed-point 1920 x 1080 picture with a 16:9 field of view of hfov
+// degrees, looking at channel 1's centre.
+inline vantro_context *remote_camera(int hfov)
+{
+    vantro_context *c = vantro_context_create();
+    vantro_set_pic_dim(c, 1920, 1080);
+    vantro_set_horiz_fov_x(c, vantro::q16_from_int(hfov));
+    vantro_set_vert_fov_x(c, vantro::q16_from_int(hfov * 9 / 16));
+    vantro_set_pantilt_f(c, 20.0f, -10.0f);
+    return c;
 }
 
 // VANTRO_BENCH_ITERATIONS=n runs every benchmark for exactly n iterations,

@@ -829,32 +829,6 @@ void floor_ovra_to_pixel(benchmark::State &state)
 
 // ---- remote camera ------------------------------------------------------------------------------
 
-// The remote configuration lives under the benchmark build's own root.
-bool remote_config()
-{
-    static const bool ok = [] {
-        const std::string dir = std::string(VANTRO_ROOT_PREFIX) + "/etc/vantro";
-        std::string path;
-        for (size_t pos = 1; pos != std::string::npos;) {
-            pos = dir.find('/', pos + 1);
-            path = dir.substr(0, pos);
-            mkdir(path.c_str(), 0755);
-        }
-        return vantro_set_remote_center(1, 20.0f, -10.0f, 0, 0) == 0;
-    }();
-    return ok;
-}
-
-vantro_context *remote_camera(int hfov)
-{
-    vantro_context *c = vantro_context_create();
-    vantro_set_pic_dim(c, 1920, 1080);
-    vantro_set_horiz_fov_x(c, q16_from_int(hfov));
-    vantro_set_vert_fov_x(c, q16_from_int(hfov * 9 / 16));
-    vantro_set_pantilt_f(c, 20.0f, -10.0f);
-    return c;
-}
-
 void to_remote_ptz(benchmark::State &state)
 {
     vantro_context *c = remote_camera(static_cast<int>(state.range(0)));
@@ -866,26 +840,6 @@ void to_remote_ptz(benchmark::State &state)
         benchmark::DoNotOptimize(vantro_to_remote_ptz(c, &pan, &tilt, p.x[k], p.y[k]));
         benchmark::DoNotOptimize(pan + tilt);
     }
-    vantro_context_delete(c);
-}
-
-void remote_to_pixel(benchmark::State &state)
-{
-    if (!remote_config()) {
-        state.SkipWithError("cannot write the remote configuration");
-        return;
-    }
-    vantro_context *c = remote_camera(110);
-    const Directions &d = directions();
-    unsigned i = 0;
-    int found = 0;
-    for (auto _ : state) {
-        const unsigned k = i++ & mask;
-        int x, y;
-        found += vantro_remote_to_pixel(c, &x, &y, d.pan_x[k], d.tilt_x[k], 1) == 0;
-        benchmark::DoNotOptimize(x + y);
-    }
-    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
     vantro_context_delete(c);
 }
 
@@ -940,7 +894,6 @@ VANTRO_BENCH(floor_ovra_to_ptz);
 VANTRO_BENCH(ovra_to_pixel);
 VANTRO_BENCH(floor_ovra_to_pixel);
 VANTRO_BENCH(to_remote_ptz)->Arg(60)->Arg(110);
-VANTRO_BENCH(remote_to_pixel);
 
 }  // namespace bench
 

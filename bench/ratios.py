@@ -67,6 +67,8 @@ PLAIN = [
     ("misalignment_offset_x", "vantro_get_misalignment_offset (no math call)"),
     ("to_remote_ptz/110", "vantro_to_remote_ptz, wide lens (110 degrees): a window context per call"),
     ("remote_to_pixel", "vantro_remote_to_pixel, wide lens: a whole search per call"),
+    ("remote_to_pixel_context_per_evaluation",
+     "the same search with a window context per evaluation (vantro_to_remote_ptz as its mapping)"),
 ]
 MODELS = {0: "orthographic", 1: "equidistant", 2: "rectilinear"}
 

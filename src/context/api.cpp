@@ -39,16 +39,12 @@ VANTRO_API void vantro_get_pantilt_x(const vantro_context *ctx, q16 *pan, q16 *t
     *tilt = tilt_x(*ctx);
 }
 
-VANTRO_API void vantro_set_horiz_fov_f(vantro_context *ctx, float fov) noexcept { store_f(*ctx, ctx->horiz_fov, fov); }
+VANTRO_API void vantro_set_horiz_fov_f(vantro_context *ctx, float fov) noexcept { set_horiz_fov_f(*ctx, fov); }
 VANTRO_API void vantro_get_horiz_fov_f(const vantro_context *ctx, float *fov) noexcept { *fov = horiz_fov_f(*ctx); }
-VANTRO_API void vantro_set_horiz_fov_x(vantro_context *ctx, q16 fov) noexcept { store_x(*ctx, ctx->horiz_fov, fov); }
+VANTRO_API void vantro_set_horiz_fov_x(vantro_context *ctx, q16 fov) noexcept { set_horiz_fov_x(*ctx, fov); }
 VANTRO_API void vantro_get_horiz_fov_x(const vantro_context *ctx, q16 *fov) noexcept { *fov = horiz_fov_x(*ctx); }
 
-VANTRO_API void vantro_set_vert_fov_f(vantro_context *ctx, float fov) noexcept
-{
-    store_f(*ctx, ctx->vert_fov, fov);
-    ctx->vert_fov_set = 1;
-}
+VANTRO_API void vantro_set_vert_fov_f(vantro_context *ctx, float fov) noexcept { set_vert_fov_f(*ctx, fov); }
 
 VANTRO_API float vantro_get_vert_fov_f(const vantro_context *ctx, float *fov) noexcept
 {
@@ -57,18 +53,13 @@ VANTRO_API float vantro_get_vert_fov_f(const vantro_context *ctx, float *fov) no
     return v;
 }
 
-VANTRO_API void vantro_set_vert_fov_x(vantro_context *ctx, q16 fov) noexcept
-{
-    store_x(*ctx, ctx->vert_fov, fov);
-    ctx->vert_fov_set = 1;
-}
+VANTRO_API void vantro_set_vert_fov_x(vantro_context *ctx, q16 fov) noexcept { set_vert_fov_x(*ctx, fov); }
 
 VANTRO_API void vantro_get_vert_fov_x(const vantro_context *ctx, q16 *fov) noexcept { *fov = vert_fov_x(*ctx); }
 
 VANTRO_API void vantro_set_pic_dim(vantro_context *ctx, int width, int height) noexcept
 {
-    ctx->pic_width = width;
-    ctx->pic_height = height;
+    set_pic_dim(*ctx, width, height);
 }
 
 VANTRO_API void vantro_get_pic_dim(const vantro_context *ctx, int *width, int *height) noexcept
@@ -77,7 +68,7 @@ VANTRO_API void vantro_get_pic_dim(const vantro_context *ctx, int *width, int *h
     *height = ctx->pic_height;
 }
 
-VANTRO_API void vantro_set_pic_rot(vantro_context *ctx, int rotation) noexcept { ctx->pic_rot = rotation; }
+VANTRO_API void vantro_set_pic_rot(vantro_context *ctx, int rotation) noexcept { set_pic_rot(*ctx, rotation); }
 VANTRO_API void vantro_set_projection_type(vantro_context *ctx, int type) noexcept { ctx->projection_type = type; }
 VANTRO_API int vantro_context_get_projection_type(const vantro_context *ctx) noexcept { return ctx->projection_type; }
 

@@ -66,6 +66,31 @@ inline void set_pantilt_x(vantro_context &c, q16 pan, q16 tilt)
     store_x(c, c.tilt, tilt);
 }
 
+inline void set_horiz_fov_f(vantro_context &c, float fov) { store_f(c, c.horiz_fov, fov); }
+inline void set_horiz_fov_x(vantro_context &c, q16 fov) { store_x(c, c.horiz_fov, fov); }
+
+// A vertical field of view once set is used as it is; until then it is
+// derived from the horizontal one and the picture's aspect ratio.
+inline void set_vert_fov_f(vantro_context &c, float fov)
+{
+    store_f(c, c.vert_fov, fov);
+    c.vert_fov_set = 1;
+}
+
+inline void set_vert_fov_x(vantro_context &c, q16 fov)
+{
+    store_x(c, c.vert_fov, fov);
+    c.vert_fov_set = 1;
+}
+
+inline void set_pic_dim(vantro_context &c, int width, int height)
+{
+    c.pic_width = width;
+    c.pic_height = height;
+}
+
+inline void set_pic_rot(vantro_context &c, int rotation) { c.pic_rot = rotation; }
+
 // What creation does besides the misalignment loading; also used where a
 // short-lived context must not pay for reading the calibration file.
 enum class Calibration { load, skip };

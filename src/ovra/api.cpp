@@ -171,19 +171,22 @@ VANTRO_API int save_conf(const vantro_ovra_context *ctx, const char *path) noexc
 
 VANTRO_API int save_common_group(const vantro_ovra_context *ctx, FILE *out) noexcept
 {
-    return ovra::write_common_group(*ctx, out);
+    return ovra::write_common_group(*ctx, files::Output(files::system_file_ops, out));
 }
 
 VANTRO_API int save_lens_group(const vantro_ovra_context *ctx, FILE *out) noexcept
 {
-    return ovra::write_lens_group(*ctx, out);
+    return ovra::write_lens_group(*ctx, files::Output(files::system_file_ops, out));
 }
 
 VANTRO_API int save_compensator(const ovra_compensator *comp, const char *group, FILE *out) noexcept
 {
-    return ovra::write_compensator(*comp, group, out);
+    return ovra::write_compensator(*comp, group, files::Output(files::system_file_ops, out));
 }
 
-VANTRO_API int save_float(FILE *out, const char *key, float value) noexcept { return ovra::write_float(out, key, value); }
+VANTRO_API int save_float(FILE *out, const char *key, float value) noexcept
+{
+    return ovra::write_float(files::Output(files::system_file_ops, out), key, value);
+}
 
 }  // extern "C"

@@ -1,18 +1,13 @@
 #include "ovra/config.h"
 
-#include "context/directory_lock.h"
-
-#include <fcntl.h>
 #include <libgen.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <syslog.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <cstddef>
 #include <memory>
 
 #include "files/scan.h"
@@ -22,17 +17,20 @@ namespace vantro::ovra {
 
 namespace {
 
+// A key of the file and the float field it holds, in a context or in a
+// compensator.
+template <class Record>
 struct FloatKey {
     const char *key;
-    float vantro_ovra_context::*field;
+    float Record::*field;
 };
 
 // Written in this order; read in any order.
-constexpr FloatKey common_keys[] = {
+constexpr FloatKey<vantro_ovra_context> common_keys[] = {
     {"ovra_center_pan", &vantro_ovra_context::ovra_center_pan},
     {"ovra_center_tilt", &vantro_ovra_context::ovra_center_tilt},
 };
-constexpr FloatKey lens_keys[] = {
+constexpr FloatKey<vantro_ovra_context> lens_keys[] = {
     {"center_x", &vantro_ovra_context::center_x},
     {"center_y", &vantro_ovra_context::center_y},
     {"radius_x", &vantro_ovra_context::radius_x},
@@ -40,11 +38,7 @@ constexpr FloatKey lens_keys[] = {
     {"field_angle", &vantro_ovra_context::field_angle},
 };
 
-struct CoefficientKey {
-    const char *key;
-    float ovra_compensator::*field;
-};
-constexpr CoefficientKey coefficient_keys[] = {
+constexpr FloatKey<ovra_compensator> coefficient_keys[] = {
     {"A", &ovra_compensator::A},
     {"B", &ovra_compensator::B},
     {"C", &ovra_compensator::C},
@@ -69,14 +63,12 @@ int read_type(const char *value)
     return type;
 }
 
-template <class Table>
-bool apply_float_key(vantro_ovra_context &c, const Table &keys, const kvini_entry &e)
+template <class Record, std::size_t N>
+bool apply_float_key(Record &r, const FloatKey<Record> (&keys)[N], const kvini_entry &e)
 {
-    if (!has_value(e))
-        return false;
     for (const auto &k : keys)
         if (same(e.key, k.key))
-            return read_float(e.value, &(c.*k.field));
+            return read_float(e.value, &(r.*k.field));
     return false;
 }
 
@@ -98,11 +90,12 @@ void apply_entry(vantro_ovra_context &c, const kvini_entry &e)
         apply_compensator_entry(*comp, e);
 }
 
-int write_floats(const vantro_ovra_context &c, const FloatKey *begin, const FloatKey *end, FILE *out)
+template <class Record, std::size_t N>
+int write_floats(const Record &r, const FloatKey<Record> (&keys)[N], const files::Output &out)
 {
     int result = 0;
-    for (const FloatKey *k = begin; k != end; ++k)
-        result += write_float(out, k->key, c.*k->field);
+    for (const auto &k : keys)
+        result += write_float(out, k.key, r.*k.field);
     return result;
 }
 
@@ -116,20 +109,7 @@ struct FreeDeleter {
     void operator()(char *p) const { std::free(p); }
 };
 
-
 }  // namespace
-
-const SaveOps system_save_ops = {
-    [](const char *path) { return std::fopen(path, "w"); },
-    [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
-    [](FILE *out) { return std::fflush(out); },
-    [](int fd) { return ::fsync(fd); },
-    [](FILE *out) { return std::fclose(out); },
-    [](const char *from, const char *to) { return std::rename(from, to); },
-    [](const char *path) { return ::open(path, O_RDONLY | O_CLOEXEC); },
-    [](int fd) { return ::fsync(fd); },
-    [](int fd) { return ::close(fd); },
-};
 
 bool file_exists(const char *path)
 {
@@ -152,9 +132,15 @@ void set_defaults(vantro_ovra_context &c)
     c.ovra_center_tilt = -90.0f;
 }
 
-bool apply_common_entry(vantro_ovra_context &c, const kvini_entry &e) { return apply_float_key(c, common_keys, e); }
+bool apply_common_entry(vantro_ovra_context &c, const kvini_entry &e)
+{
+    return has_value(e) && apply_float_key(c, common_keys, e);
+}
 
-bool apply_lens_entry(vantro_ovra_context &c, const kvini_entry &e) { return apply_float_key(c, lens_keys, e); }
+bool apply_lens_entry(vantro_ovra_context &c, const kvini_entry &e)
+{
+    return has_value(e) && apply_float_key(c, lens_keys, e);
+}
 
 bool apply_compensator_entry(ovra_compensator &comp, const kvini_entry &e)
 {
@@ -164,10 +150,7 @@ bool apply_compensator_entry(ovra_compensator &comp, const kvini_entry &e)
         comp.type = read_type(e.value);
         return true;
     }
-    for (const auto &k : coefficient_keys)
-        if (same(e.key, k.key))
-            return read_float(e.value, &(comp.*k.field));
-    return false;
+    return apply_float_key(comp, coefficient_keys, e);
 }
 
 void load(vantro_ovra_context **slot, const char *path)
@@ -191,55 +174,55 @@ void load(vantro_ovra_context **slot, const char *path)
     kvini_closecfg();
 }
 
-int write_float(FILE *out, const char *key, float value)
+// The key is the caller's and may be of any length, so it is written apart
+// from the formatted value.
+int write_float(const files::Output &out, const char *key, float value)
 {
-    if (std::fprintf(out, "%s = %f\n", key, static_cast<double>(value)) < 0) {
+    if (!(out.text(key) && out.format(" = %f\n", static_cast<double>(value)))) {
         syslog(LOG_ERR, "Failed to print %s to config.", key);
         return -1;
     }
     return 0;
 }
 
-int write_common_group(const vantro_ovra_context &c, FILE *out)
+int write_common_group(const vantro_ovra_context &c, const files::Output &out)
 {
     int result = 0;
-    if (std::fputs("[common]\n", out) == EOF) {
+    if (!out.text("[common]\n")) {
         syslog(LOG_ERR, "Failed to print common group header to config.");
         result = -1;
     }
-    return result + write_floats(c, std::begin(common_keys), std::end(common_keys), out);
+    return result + write_floats(c, common_keys, out);
 }
 
-int write_lens_group(const vantro_ovra_context &c, FILE *out)
+int write_lens_group(const vantro_ovra_context &c, const files::Output &out)
 {
     int result = 0;
-    if (std::fputs("[lens_charac]\n", out) == EOF) {
+    if (!out.text("[lens_charac]\n")) {
         syslog(LOG_ERR, "Failed to print lens group header to config.");
         result = -1;
     }
-    return result + write_floats(c, std::begin(lens_keys), std::end(lens_keys), out);
+    return result + write_floats(c, lens_keys, out);
 }
 
 // A failed header and a failed type line together count once.
-int write_compensator(const ovra_compensator &comp, const char *group, FILE *out)
+int write_compensator(const ovra_compensator &comp, const char *group, const files::Output &out)
 {
     int result = 0;
-    if (std::fprintf(out, "[%s]\n", group) < 0) {
+    if (!(out.text("[") && out.text(group) && out.text("]\n"))) {
         syslog(LOG_ERR, "Failed to print compensator group header to config.");
         result = -1;
     }
-    if (std::fprintf(out, "type = %d\n", static_cast<int>(comp.type)) < 0) {
+    if (!out.format("type = %d\n", static_cast<int>(comp.type))) {
         syslog(LOG_ERR, "Failed to print compensator type to config.");
         result = -1;
     }
-    for (const auto &k : coefficient_keys)
-        result += write_float(out, k.key, comp.*k.field);
-    return result;
+    return result + write_floats(comp, coefficient_keys, out);
 }
 
 // Each failure is logged with the errno of the step that failed, not that of
 // the clean-up that follows it.
-int save(const vantro_ovra_context &c, const char *path, const SaveOps &ops)
+int save(const vantro_ovra_context &c, const char *path, const files::FileOps &ops)
 {
     // One buffer for the temporary path and for the copy dirname may cut up.
     const std::size_t size = std::strlen(path) + 5;
@@ -253,61 +236,52 @@ int save(const vantro_ovra_context &c, const char *path, const SaveOps &ops)
     std::memcpy(scratch, temp, size);
     const char *dir = dirname(scratch);
 
+    files::AtomicSave save(ops, temp);
     // Taking the lock belongs to opening the temporary file: both fail alike
     // when the directory is missing, with the same code.
-    DirectoryLock lock(dir);
-    if (!lock.held())
-        return fail(path, errno, -2);
-    FILE *out = ops.open_temp(temp);
-    if (!out)
+    if (!save.lock(dir) || !save.create_temp())
         return fail(path, errno, -2);
 
+    const files::Output out = save.output();
     int lines = write_common_group(c, out);
     lines += write_lens_group(c, out);
     for (const auto &slot : compensators)
         lines += write_compensator(c.*slot.field, slot.group, out);
     // A file with lines missing must never replace a good one.
     if (lines != 0) {
-        int error = errno;
-        ops.close_file(out);
-        ::unlink(temp);
-        return fail(path, error, lines);
+        save.discard();
+        return fail(path, errno, lines);
     }
 
     // Until the file is closed whole, what it holds may be incomplete (a full
     // disk fails the flush of lines that seemed written); it is removed, so
     // that it does not keep the space a full disk lacks.
     int code = 0;
-    if (ops.chmod_file(fileno(out), 0664) != 0)
+    if (!save.set_mode(0664))
         code = -3;
-    else if (ops.flush(out) != 0)
+    else if (!save.flush())
         code = -4;
-    else if (ops.sync_file(fileno(out)) != 0)
+    else if (!save.sync())
         code = -5;
+    else if (!save.close())
+        code = -6;
     if (code != 0) {
-        int error = errno;
-        ops.close_file(out);
-        ::unlink(temp);
-        return fail(path, error, code);
+        save.discard();
+        return fail(path, errno, code);
     }
-    if (ops.close_file(out) != 0) {
-        int error = errno;
-        ::unlink(temp);
-        return fail(path, error, -6);
-    }
-    if (ops.rename_file(temp, path) != 0)
+    if (!save.rename_to(path))
         return fail(path, errno, -7);
 
-    int dir_fd = ops.open_dir(dir);
-    if (dir_fd < 0)
+    switch (save.sync_dir(dir)) {
+    case files::AtomicSave::DirSync::not_opened:
         return fail(path, errno, -8);
-    if (ops.sync_dir(dir_fd) != 0) {
-        int error = errno;
-        ops.close_dir(dir_fd);
-        return fail(path, error, -9);
-    }
-    if (ops.close_dir(dir_fd) != 0)
+    case files::AtomicSave::DirSync::not_synced:
+        return fail(path, errno, -9);
+    case files::AtomicSave::DirSync::not_closed:
         return fail(path, errno, -10);
+    case files::AtomicSave::DirSync::synced:
+        break;
+    }
     return 0;
 }
 

@@ -2,11 +2,7 @@
 // its configuration file and the atomic rewrite of that file.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstddef>
-#include <cstdio>
-
+#include "files/atomic_save.h"
 #include "vantro.h"
 
 struct kvini_entry;
@@ -48,27 +44,13 @@ void load(vantro_ovra_context **slot, const char *path);
 
 // Writing, one line at a time; each returns 0 or the negative count of the
 // lines that failed, after logging each of them.
-int write_float(FILE *out, const char *key, float value);
-int write_common_group(const vantro_ovra_context &c, FILE *out);
-int write_lens_group(const vantro_ovra_context &c, FILE *out);
-int write_compensator(const ovra_compensator &comp, const char *group, FILE *out);
-
-// The file operations of a save, replaceable so that tests can make any step
-// fail. Each has the contract of the POSIX call it stands for.
-struct SaveOps {
-    FILE *(*open_temp)(const char *path);  // fopen(path, "w")
-    int (*chmod_file)(int fd, mode_t mode); // fchmod
-    int (*flush)(FILE *out);                // fflush
-    int (*sync_file)(int fd);               // fsync
-    int (*close_file)(FILE *out);           // fclose
-    int (*rename_file)(const char *from, const char *to);
-    int (*open_dir)(const char *path);      // open read-only
-    int (*sync_dir)(int fd);                // fsync
-    int (*close_dir)(int fd);               // close
-};
-extern const SaveOps system_save_ops;
+int write_float(const files::Output &out, const char *key, float value);
+int write_common_group(const vantro_ovra_context &c, const files::Output &out);
+int write_lens_group(const vantro_ovra_context &c, const files::Output &out);
+int write_compensator(const ovra_compensator &comp, const char *group, const files::Output &out);
 
 // Writes c to path through path + ".tmp"; 0, or -1 after logging the code.
-int save(const vantro_ovra_context &c, const char *path, const SaveOps &ops = system_save_ops);
+// Every file operation goes through ops.
+int save(const vantro_ovra_context &c, const char *path, const files::FileOps &ops = files::system_file_ops);
 
 }  // namespace vantro::ovra

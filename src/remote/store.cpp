@@ -1,14 +1,14 @@
 #include "remote/store.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
-#include "context/directory_lock.h"
+#include "context/context.h"
 #include "context/paths.h"
 #include "files/scan.h"
 #include "outside/kvini.h"
@@ -24,16 +24,6 @@ constexpr std::size_t section_name_size = 15;
 constexpr std::size_t chunk_size = 100;
 
 }  // namespace
-
-const FileOps system_file_ops = {
-    [](FILE *out, const char *data, std::size_t size) { return std::fwrite(data, 1, size, out) == size; },
-    [](FILE *out) { return std::fflush(out); },
-    [](int fd) { return ::fsync(fd); },
-    [](const char *path, mode_t mode) { return ::chmod(path, mode); },
-    [](const char *path, uid_t owner, gid_t group) { return ::chown(path, owner, group); },
-    [](const char *from, const char *to) { return std::rename(from, to); },
-    [](int fd) { return ::fsync(fd); },
-};
 
 int load_channel_group(int channel, float *center_pan, float *center_tilt, int *calibration_status,
                        int *auto_calibrated)
@@ -64,6 +54,70 @@ int load_channel_group(int channel, float *center_pan, float *center_tilt, int *
     }
     kvini_closecfg();
     return 0;
+}
+
+namespace {
+
+bool config_exists()
+{
+    struct stat st;
+    return ::stat(paths::remote_config, &st) == 0;
+}
+
+}  // namespace
+
+bool set_center(vantro_context &ctx, int channel)
+{
+    if (!config_exists())
+        return false;
+    float pan, tilt;
+    int status, automatic;
+    if (load_channel_group(channel, &pan, &tilt, &status, &automatic) == 0)
+        return false;
+    context::set_pantilt_f(ctx, pan, tilt);
+    return true;
+}
+
+std::optional<CalibrationFlags> read_calibration(int channel)
+{
+    if (!config_exists())
+        return std::nullopt;
+    float pan, tilt;
+    CalibrationFlags flags;
+    if (load_channel_group(channel, &pan, &tilt, &flags.calibration_status, &flags.auto_calibrated) == 0)
+        return std::nullopt;
+    return flags;
+}
+
+bool set_lens_fov(vantro_context &ctx)
+{
+    // The area itself, not its low 32 bits: no real picture is empty by
+    // overflow.
+    if (static_cast<int64_t>(ctx.pic_width) * ctx.pic_height == 0)
+        return false;
+    if (!config_exists() || kvini_opencfg(paths::remote_config) == nullptr)
+        return false;
+    bool found = false;
+    float vfov = 0.0f;
+    while (const kvini_entry *e = kvini_getcfg()) {
+        if (std::strcmp(e->group, "lens_fov") == 0 && std::strcmp(e->key, "vfov") == 0 && e->value != nullptr)
+            found = files::scan_float(e->value, &vfov) || found;
+    }
+    kvini_closecfg();
+    if (!found)
+        return false;
+
+    if (context::float_mode(ctx)) {
+        const float ratio = static_cast<float>(ctx.pic_width) / static_cast<float>(ctx.pic_height);
+        context::set_vert_fov_f(ctx, vfov);
+        context::set_horiz_fov_f(ctx, ratio * vfov);
+    } else {
+        const q16 v = q16_from_float(vfov);
+        context::set_vert_fov_x(ctx, v);
+        const q16 ratio = q16_div(q16_from_int(ctx.pic_width), q16_from_int(ctx.pic_height));
+        context::set_horiz_fov_x(ctx, q16_mul(v, ratio));
+    }
+    return true;
 }
 
 namespace {
@@ -112,27 +166,17 @@ class LineKind {
     files::IntScan number_;
 };
 
+// The new file's lines; the first failure sticks.
 class Writer {
   public:
-    Writer(FILE *out, const FileOps &ops) : out_(out), ops_(ops) {}
+    explicit Writer(const files::Output &out) : out_(out) {}
 
-    void raw(const char *data, std::size_t size)
-    {
-        if (ok_ && !ops_.write(out_, data, size))
-            ok_ = false;
-    }
+    void raw(const char *data, std::size_t size) { ok_ = ok_ && out_.write(data, size); }
 
     template <typename... Args>
     void line(const char *format, Args... args)
     {
-        // Wide enough for any float with six decimals (FLT_MAX has 39
-        // integer digits) after the longest key.
-        char text[128];
-        int n = std::snprintf(text, sizeof text, format, args...);
-        if (n < 0 || static_cast<std::size_t>(n) >= sizeof text)
-            ok_ = false;
-        else
-            raw(text, static_cast<std::size_t>(n));
+        ok_ = ok_ && out_.format(format, args...);
     }
 
     void values(const ChannelValues &v)
@@ -153,8 +197,7 @@ class Writer {
     bool ok() const { return ok_; }
 
   private:
-    FILE *out_;
-    const FileOps &ops_;
+    files::Output out_;
     bool ok_ = true;
 };
 
@@ -237,10 +280,10 @@ void rewrite(FILE *old_file, Writer &out, int channel, const ChannelValues &valu
 
 }  // namespace
 
-int save_channel(int channel, const ChannelValues &values, const FileOps &ops)
+int save_channel(int channel, const ChannelValues &values, const files::FileOps &ops)
 {
-    DirectoryLock lock(paths::config_dir);
-    if (!lock.held())
+    files::AtomicSave save(ops, paths::remote_config_new);
+    if (!save.lock(paths::config_dir))
         return -1;
 
     // Only a file that is not there may be replaced by a fresh one; one that
@@ -248,45 +291,42 @@ int save_channel(int channel, const ChannelValues &values, const FileOps &ops)
     FILE *old_file = std::fopen(paths::remote_config, "r");
     if (old_file == nullptr && errno != ENOENT)
         return -1;
-    FILE *new_file = std::fopen(paths::remote_config_new, "w");
-    if (new_file == nullptr) {
+    if (!save.create_temp()) {
         if (old_file != nullptr)
             std::fclose(old_file);
         return -1;
     }
 
-    Writer out(new_file, ops);
+    Writer out(save.output());
     if (old_file == nullptr)
         out.section(channel, values);
     else
         rewrite(old_file, out, channel, values);
 
-    bool ok = out.ok();
-    ok = ok && ops.flush(new_file) == 0;
-    ok = ok && ops.sync_file(fileno(new_file)) == 0;
-    ok = std::fclose(new_file) == 0 && ok;
+    bool ok = out.ok() && save.flush() && save.sync();
+    ok = save.close() && ok;
     if (old_file != nullptr) {
         // A read error would have cut the copy short.
         ok = !std::ferror(old_file) && ok;
         std::fclose(old_file);
     }
     if (!ok) {
-        ::unlink(paths::remote_config_new);
+        save.discard();
         return -1;
     }
 
     struct stat old_stat;
     if (::stat(paths::remote_config, &old_stat) == 0) {
-        if (ops.change_mode(paths::remote_config_new, old_stat.st_mode & 07777) != 0)
+        if (!save.set_mode_by_path(old_stat.st_mode & 07777))
             return -1;
-        if (ops.change_owner(paths::remote_config_new, ::getuid(), old_stat.st_gid) != 0)
+        if (!save.set_owner_by_path(::getuid(), old_stat.st_gid))
             return -1;
     }
-    if (ops.rename(paths::remote_config_new, paths::remote_config) != 0)
+    if (!save.rename_to(paths::remote_config))
         return -1;
-    if (ops.sync_dir(lock.fd()) != 0)
+    if (!save.sync_locked_dir())
         return -1;
-    return lock.release();
+    return save.unlock();
 }
 
 }  // namespace vantro::remote

@@ -7,10 +7,10 @@
 // byte through unchanged.
 #pragma once
 
-#include <sys/types.h>
+#include <optional>
 
-#include <cstddef>
-#include <cstdio>
+#include "files/atomic_save.h"
+#include "vantro.h"
 
 namespace vantro::remote {
 
@@ -28,21 +28,28 @@ struct ChannelValues {
 int load_channel_group(int channel, float *center_pan, float *center_tilt, int *calibration_status,
                        int *auto_calibrated);
 
-// The steps of a save that can fail without the caller being at fault. A save
-// goes through these so that tests can make any one of them fail the way a
-// full disk or a failing medium would.
-struct FileOps {
-    bool (*write)(FILE *out, const char *data, std::size_t size);
-    int (*flush)(FILE *out);
-    int (*sync_file)(int fd);
-    int (*change_mode)(const char *path, mode_t mode);
-    int (*change_owner)(const char *path, uid_t owner, gid_t group);
-    int (*rename)(const char *from, const char *to);
-    int (*sync_dir)(int fd);
+// Puts channel N's centre into the context as its pan and tilt, stored as
+// the context's mode stores a float; the two flags are read and dropped.
+// False, with the context unchanged, when the file is absent or the channel
+// incomplete.
+bool set_center(vantro_context &ctx, int channel);
+
+struct CalibrationFlags {
+    int calibration_status;
+    int auto_calibrated;
 };
 
-// The real system calls.
-extern const FileOps system_file_ops;
+// Channel N's two flags; nothing when the file is absent or the channel
+// incomplete.
+std::optional<CalibrationFlags> read_calibration(int channel);
+
+// Sets the context's vertical field of view to the last convertible "vfov"
+// of the lens section, and the horizontal one to it times the picture's
+// aspect ratio, in the arithmetic of the context's mode (float, or q16 with
+// a q16 ratio). Setting the vertical one stops the context deriving it.
+// False, with the context unchanged, for a picture of zero area (the file is
+// then not read), an absent or unreadable file, or no convertible value.
+bool set_lens_fov(vantro_context &ctx);
 
 // Rewrites channel N's section of the configuration file, or appends it, and
 // commits the result by rename. Returns 0 when committed, -1 otherwise.
@@ -58,9 +65,10 @@ extern const FileOps system_file_ops;
 // because the temporary file becomes the live one at the rename, and a saver
 // waiting on it would then truncate the live configuration.
 //
-// Nothing already in the file is lost: an old file that exists but cannot be
-// read fails the save, and a failure to write, flush, sync or close the new
-// file removes it and leaves the old one as it was.
-int save_channel(int channel, const ChannelValues &values, const FileOps &ops);
+// Every file operation of the save goes through ops. Nothing already in the
+// file is lost: an old file that exists but cannot be read fails the save,
+// and a failure to write, flush, sync or close the new file removes it and
+// leaves the old one as it was.
+int save_channel(int channel, const ChannelValues &values, const files::FileOps &ops = files::system_file_ops);
 
 }  // namespace vantro::remote

@@ -44,12 +44,22 @@ WindowAxis window_axis(int pixel, int extent);
 // stays as it is.
 void turn_over_nadir(q16 &pan, q16 &tilt);
 
+// The context a wide lens projects its window on: q16 mode with the
+// projection model a new context gets (from the marker file); the
+// calibration is not read, since the inverse projection does not use it.
+// Null when memory is exhausted.
+vantro_context *create_window_context();
+
 // The remote pan and tilt for pixel (x, y), turned over the nadir when the
-// tilt lies below -90 degrees. A wide lens needs `scratch`, a q16-mode context
-// with the projection model a new context gets; everything else in it is
-// overwritten, so one scratch context serves any number of calls. Ordinary
-// lenses ignore it.
-void remote_ptz(const vantro_context &ctx, vantro_context *scratch, q16 *pan, q16 *tilt, int x, int y);
+// tilt lies below -90 degrees. A wide lens needs `window`, a context from
+// create_window_context; everything else in it is overwritten, so one window
+// context serves any number of calls. Ordinary lenses ignore it.
+void remote_ptz(const vantro_context &ctx, vantro_context *window, q16 *pan, q16 *tilt, int x, int y);
+
+// The same with a window context of its own, made and released within the
+// call for a wide lens. False, with the outputs untouched, when it cannot be
+// made.
+bool remote_ptz(const vantro_context &ctx, q16 *pan, q16 *tilt, int x, int y);
 
 // The pixel of the displayed picture at which the remote camera of `channel`
 // sees (pan, tilt), after putting the channel's centre into the context. For

@@ -60,7 +60,7 @@ class OvraSave : public OvraFiles {
 
 struct StepFailure {
     const char *step;
-    void (*inject)(ovra::SaveOps &);
+    void (*inject)(files::FileOps &);
     int error;
     int code;
     bool renamed;    // the new file is in place
@@ -70,26 +70,28 @@ struct StepFailure {
 TEST_F(OvraSave, EachFailingStepHasItsCodeAndTheFileFollowsTheRename)
 {
     const StepFailure cases[] = {
-        {"fchmod", [](ovra::SaveOps &o) { o.chmod_file = [](int, mode_t) { return errno = EPERM, -1; }; }, EPERM, -3,
+        {"lock", [](files::FileOps &o) { o.lock_dir = [](const char *) { return errno = ENOLCK, -1; }; }, ENOLCK, -2,
          false, false},
-        {"fflush", [](ovra::SaveOps &o) { o.flush = [](FILE *) { return errno = EIO, EOF; }; }, EIO, -4, false, false},
-        {"fsync", [](ovra::SaveOps &o) { o.sync_file = [](int) { return errno = EIO, -1; }; }, EIO, -5, false, false},
+        {"fchmod", [](files::FileOps &o) { o.chmod_file = [](int, mode_t) { return errno = EPERM, -1; }; }, EPERM, -3,
+         false, false},
+        {"fflush", [](files::FileOps &o) { o.flush = [](FILE *) { return errno = EIO, EOF; }; }, EIO, -4, false, false},
+        {"fsync", [](files::FileOps &o) { o.sync_file = [](int) { return errno = EIO, -1; }; }, EIO, -5, false, false},
         {"fclose",
-         [](ovra::SaveOps &o) {
+         [](files::FileOps &o) {
              o.close_file = [](FILE *f) {
                  std::fclose(f);
                  return errno = ENOSPC, EOF;
              };
          },
          ENOSPC, -6, false, false},
-        {"rename", [](ovra::SaveOps &o) { o.rename_file = [](const char *, const char *) { return errno = EXDEV, -1; }; },
+        {"rename", [](files::FileOps &o) { o.rename_file = [](const char *, const char *) { return errno = EXDEV, -1; }; },
          EXDEV, -7, false, true},
-        {"open directory", [](ovra::SaveOps &o) { o.open_dir = [](const char *) { return errno = EMFILE, -1; }; },
+        {"open directory", [](files::FileOps &o) { o.open_dir = [](const char *) { return errno = EMFILE, -1; }; },
          EMFILE, -8, true, false},
-        {"fsync directory", [](ovra::SaveOps &o) { o.sync_dir = [](int) { return errno = EINVAL, -1; }; }, EINVAL, -9,
+        {"fsync directory", [](files::FileOps &o) { o.sync_dir = [](int) { return errno = EINVAL, -1; }; }, EINVAL, -9,
          true, false},
         {"close directory",
-         [](ovra::SaveOps &o) {
+         [](files::FileOps &o) {
              o.close_dir = [](int fd) {
                  close(fd);
                  return errno = EIO, -1;
@@ -104,7 +106,7 @@ TEST_F(OvraSave, EachFailingStepHasItsCodeAndTheFileFollowsTheRename)
         write_file(conf(), old_text);
         remove_file(temp());
         clear_syslog();
-        ovra::SaveOps ops = ovra::system_save_ops;
+        files::FileOps ops = files::system_file_ops;
         c.inject(ops);
         const int free_fd = lowest_free_fd();
         EXPECT_EQ(ovra::save(lens, conf().c_str(), ops), -1);
@@ -130,7 +132,7 @@ FILE *refusing_stream(const char *path)
 
 TEST_F(OvraSave, FailedLinesNeverReplaceTheFile)
 {
-    ovra::SaveOps ops = ovra::system_save_ops;
+    files::FileOps ops = files::system_file_ops;
     ops.open_temp = refusing_stream;
     const int free_fd = lowest_free_fd();
     EXPECT_EQ(ovra::save(lens, conf().c_str(), ops), -1);
@@ -152,6 +154,24 @@ TEST_F(OvraSave, FailedLinesNeverReplaceTheFile)
     EXPECT_EQ(messages[33].text, save_failure(conf(), EBADF, -29));
     for (const auto &m : messages)
         EXPECT_EQ(m.priority, LOG_ERR);
+}
+
+// The seam sees every line: one refused header is one failed line.
+TEST_F(OvraSave, LineWritesGoThroughTheSeam)
+{
+    files::FileOps ops = files::system_file_ops;
+    ops.write = [](FILE *out, const char *data, std::size_t size) {
+        if (std::string(data, size) == "[lens_charac]\n")
+            return errno = ENOSPC, false;
+        return files::system_file_ops.write(out, data, size);
+    };
+    EXPECT_EQ(ovra::save(lens, conf().c_str(), ops), -1);
+    EXPECT_EQ(read_file(conf()), old_text);
+    EXPECT_FALSE(file_exists(temp()));
+    const auto &messages = syslog_messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "Failed to print lens group header to config.");
+    EXPECT_EQ(messages[1].text, save_failure(conf(), ENOSPC, -1));
 }
 
 struct GroupWriter {

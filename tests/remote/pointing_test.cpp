@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "numbers/q16.h"
 #include "remote/search.h"
@@ -290,6 +291,47 @@ TEST_F(RemotePointing, WideLensFailuresWriteMinusOneAndRestoreTheRotation)
     EXPECT_EQ(x, -1);
     EXPECT_EQ(y, -1);
     EXPECT_EQ(z->pic_rot, 270);
+}
+
+// The search with vantro_to_remote_ptz as its mapping, which makes a new
+// window context for every evaluation.
+struct Outcome {
+    int result, x, y;
+    bool operator==(const Outcome &) const = default;
+};
+
+Outcome search_with_context_per_evaluation(vantro_context *c, q16 pan, q16 tilt)
+{
+    if (vantro_get_remote_center(c, channel) != 0)
+        return {-1, 0, 0};
+    const int rotation = c->pic_rot;
+    c->pic_rot = 0;
+    q16 vfov, hfov, p, t;
+    vantro_get_vert_fov_x(c, &vfov);
+    vantro_get_horiz_fov_x(c, &hfov);
+    vantro_get_pantilt_x(c, &p, &t);
+    const remote::SearchSetup s{c->pic_width, c->pic_height, hfov, vfov, p, t, pan, tilt, rotation};
+    const remote::SearchResult r = remote::search_pixel(
+        s, [&](int x, int y, q16 *rp, q16 *rt) { return vantro_to_remote_ptz(c, rp, rt, x, y) == 0; });
+    c->pic_rot = rotation;
+    return {r.found ? 0 : -1, r.x, r.y};
+}
+
+TEST_F(RemotePointing, OneWindowContextPerSearchGivesThePixelsOfOnePerEvaluation)
+{
+    Context shared = picture(deg(110), deg(62), 180), fresh = picture(deg(110), deg(62), 180);
+    int found = 0, calls = 0;
+    for (int pan = -50; pan <= 90; pan += 10)
+        for (int tilt = -60; tilt <= 30; tilt += 15) {
+            Outcome o{};
+            o.result = vantro_remote_to_pixel(shared.get(), &o.x, &o.y, deg(pan), deg(tilt), channel);
+            EXPECT_EQ(o, search_with_context_per_evaluation(fresh.get(), deg(pan), deg(tilt))) << pan << "," << tilt;
+            found += o.result == 0;
+            ++calls;
+        }
+    // Both outcomes occur.
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, calls);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace vantro {
 namespace {
 
 using remote::ChannelValues;
-using remote::FileOps;
+using files::FileOps;
 
 struct ContextDeleter {
     void operator()(vantro_context *c) const { vantro_context_delete(c); }
@@ -371,17 +371,17 @@ TEST_F(RemoteStore, FailedWriteFlushOrSyncKeepsTheOldFile)
         FileOps ops;
     } cases[] = {
         {"write", [] {
-             FileOps o = remote::system_file_ops;
+             FileOps o = files::system_file_ops;
              o.write = [](FILE *, const char *, std::size_t) { return false; };
              return o;
          }()},
         {"flush", [] {
-             FileOps o = remote::system_file_ops;
+             FileOps o = files::system_file_ops;
              o.flush = [](FILE *) { return EOF; };
              return o;
          }()},
         {"fsync", [] {
-             FileOps o = remote::system_file_ops;
+             FileOps o = files::system_file_ops;
              o.sync_file = [](int) { return -1; };
              return o;
          }()},
@@ -421,12 +421,12 @@ TEST_F(RemoteStore, OldFileThatCannotBeReadFailsTheSave)
 
 TEST_F(RemoteStore, FailuresAfterTheNewFileIsComplete)
 {
-    FileOps no_chmod = remote::system_file_ops;
-    no_chmod.change_mode = [](const char *, mode_t) { return -1; };
-    FileOps no_chown = remote::system_file_ops;
-    no_chown.change_owner = [](const char *, uid_t, gid_t) { return -1; };
-    FileOps no_rename = remote::system_file_ops;
-    no_rename.rename = [](const char *, const char *) { return -1; };
+    FileOps no_chmod = files::system_file_ops;
+    no_chmod.chmod_path = [](const char *, mode_t) { return -1; };
+    FileOps no_chown = files::system_file_ops;
+    no_chown.chown_path = [](const char *, uid_t, gid_t) { return -1; };
+    FileOps no_rename = files::system_file_ops;
+    no_rename.rename_file = [](const char *, const char *) { return -1; };
     const std::string expected = "# written by someone else\n[channel_2]\n" + std::string(channel2_values) +
                                  "[lens_fov]\nvfov = 50\n";
     for (const FileOps *ops : {&no_chmod, &no_chown, &no_rename}) {
@@ -438,7 +438,7 @@ TEST_F(RemoteStore, FailuresAfterTheNewFileIsComplete)
     }
 
     // The rename is done when the directory fails to sync.
-    FileOps no_dir_sync = remote::system_file_ops;
+    FileOps no_dir_sync = files::system_file_ops;
     no_dir_sync.sync_dir = [](int) { return -1; };
     test::write_file(config, old_contents);
     test::remove_file(config_new);
