@@ -15,16 +15,20 @@
 
 namespace vantro::angles {
 
-// One step of wrapping into [-180, 180]: 180 and -180 stay, 190 gives -170,
-// but 540 gives 180 and 600 gives 240.
-inline float wrap_once(float deg)
+// One turn off a float beyond +-limit, once: the shape of both float folds
+// below, which differ only in where they start.
+inline float turn_off_beyond(float deg, float limit)
 {
-    if (deg > 180.0f)
+    if (deg > limit)
         return deg - 360.0f;
-    if (deg < -180.0f)
+    if (deg < -limit)
         return deg + 360.0f;
     return deg;
 }
+
+// One step of wrapping into [-180, 180]: 180 and -180 stay, 190 gives -170,
+// but 540 gives 180 and 600 gives 240.
+inline float wrap_once(float deg) { return turn_off_beyond(deg, 180.0f); }
 
 inline q16 wrap_once(q16 deg)
 {
@@ -40,14 +44,7 @@ inline float wrap_once_above(float deg) { return deg > 180.0f ? deg - 360.0f : d
 
 // One turn off a difference beyond +-360, once, and no fold into +-180: a
 // pixel across the pan seam gives the short difference shifted by 360.
-inline float reduce_turn_once(float d)
-{
-    if (d > 360.0f)
-        return d - 360.0f;
-    if (d < -360.0f)
-        return d + 360.0f;
-    return d;
-}
+inline float reduce_turn_once(float d) { return turn_off_beyond(d, 360.0f); }
 
 // Whole turns off a difference until it lies within [-360, 360].
 inline q16 reduce_turns(q16 d)
