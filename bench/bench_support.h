@@ -25,7 +25,17 @@
 namespace bench {
 
 inline constexpr int inputs = 1024;  // a power of two: index with & (inputs - 1)
-inline constexpr int batch_points = 100000;
+
+// Points per batch call: 100,000, or VANTRO_BENCH_BATCH_POINTS, so that an
+// instruction count can run a small batch (the traces of large ones under
+// qemu-arm run to gigabytes).
+inline int batch_points_from_environment()
+{
+    const char *n = std::getenv("VANTRO_BENCH_BATCH_POINTS");
+    const int points = n != nullptr ? std::atoi(n) : 0;
+    return points > 0 ? points : 100000;
+}
+inline const int batch_points = batch_points_from_environment();
 
 struct Lcg {
     uint64_t s;

@@ -360,6 +360,19 @@ void to_ptz_x_batch(benchmark::State &state)
     vantro_context_delete(c);
 }
 
+void to_ptz_x_rel_batch(benchmark::State &state)
+{
+    vantro_context *c = camera(static_cast<int>(state.range(0)), false);
+    const Pixels &p = batch_pixels();
+    std::vector<q16> pan(batch_points), tilt(batch_points);
+    for (auto _ : state) {
+        vantro_to_ptz_x_rel_batch(c, pan.data(), tilt.data(), p.x.data(), p.y.data(), batch_points);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * batch_points);
+    vantro_context_delete(c);
+}
+
 // ---- angle utilities -----------------------------------------------------------------
 
 void pan_delta(benchmark::State &state)
@@ -887,13 +900,14 @@ VANTRO_BENCH(to_pixel_f2_batch)->Arg(1)->Arg(2);
 VANTRO_BENCH(ptz_to_screen_batch)->Arg(1)->Arg(2);
 VANTRO_BENCH(to_ptz_f_batch)->Arg(1)->Arg(2);
 VANTRO_BENCH(to_ptz_f_rel_batch)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_pixel_x2)->Arg(1)->Arg(2);
+VANTRO_BENCH(to_pixel_x2)->Arg(0)->Arg(1)->Arg(2);
 VANTRO_BENCH(floor_to_pixel_x2)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_x)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_x_rel)->Arg(1)->Arg(2);
+VANTRO_BENCH(to_ptz_x)->Arg(0)->Arg(1)->Arg(2);
+VANTRO_BENCH(to_ptz_x_rel)->Arg(0)->Arg(1)->Arg(2);
 VANTRO_BENCH(floor_to_ptz_x)->Arg(1)->Arg(2);
 VANTRO_BENCH(to_pixel_x2_batch)->Arg(1)->Arg(2);
 VANTRO_BENCH(to_ptz_x_batch)->Arg(1)->Arg(2);
+VANTRO_BENCH(to_ptz_x_rel_batch)->Arg(1)->Arg(2);
 VANTRO_BENCH(pan_delta);
 VANTRO_BENCH(pan_delta_x);
 VANTRO_BENCH(wrap_pan);

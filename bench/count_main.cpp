@@ -37,11 +37,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s NAME ITERATIONS | --list\n", argv[0]);
         return 2;
     }
-    if (!bench::replicas_agree()) {
+    const std::string wanted = argv[1];
+    // Only a floor relies on its replica; the check runs every replica over
+    // all inputs, far more than most benchmarks' own instructions.
+    if (wanted.rfind("floor_", 0) == 0 && !bench::replicas_agree()) {
         std::fprintf(stderr, "a floor's replica no longer follows its conversion\n");
         return 1;
     }
-    const std::string wanted = argv[1];
     const int64_t n = std::atoll(argv[2]);
     for (const auto *b : registry()) {
         std::vector<std::vector<int64_t>> sets = b->arg_sets;

@@ -2,17 +2,22 @@
 # Builds and runs every test: natively, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, under ThreadSanitizer, cross-compiled for 32-bit
 # ARM under qemu-arm, and the libFuzzer targets (clang, with both sanitizers)
-# for a bounded time each.
-# usage: scripts/test-all.sh [native|sanitize|tsan|arm|fuzz ...]   (default: all five)
+# for a bounded time each; then checks the instruction budgets of the hot
+# paths on x86-64 and 32-bit ARM (bench/budgets.sh).
+# usage: scripts/test-all.sh [native|sanitize|tsan|arm|fuzz|budget ...]   (default: all six)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(test sanitize tsan arm fuzz)
+[ ${#presets[@]} -gt 0 ] || presets=(test sanitize tsan arm fuzz budget)
 
 for preset in "${presets[@]}"; do
   [ "$preset" = native ] && preset=test
   echo "=== $preset ==="
+  if [ "$preset" = budget ]; then
+    bench/budgets.sh check -j "$jobs"
+    continue
+  fi
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"

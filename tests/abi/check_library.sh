@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Checks the shipped shape of libvantro.so: it exports exactly the names listed
-# under exports/ (one file per subsystem), and needs nothing at run time but
-# libc, libm and the two platform libraries.
-# usage: check_library.sh NM READELF LIBRARY EXPORTS_DIR [--skip-needed]
+# under exports/ (one file per subsystem), each with its version as readelf
+# shows it (name@@VERSION: the default version, to which references without
+# a version bind), and needs nothing at run time but libc, libm and the two
+# platform libraries.
+# usage: check_library.sh READELF LIBRARY EXPORTS_DIR [--skip-needed]
 set -euo pipefail
-nm_tool=$1 readelf_tool=$2 lib=$3 exports_dir=$4 skip_needed=${5:-}
+readelf_tool=$1 lib=$2 exports_dir=$3 skip_needed=${4:-}
 
 expected=$(cat "$exports_dir"/*.txt | grep -v '^\s*$' | sort -u)
-# Linker-defined markers are not part of the interface.
-actual=$("$nm_tool" -D --defined-only "$lib" | awk 'NF >= 3 { print $3 }' \
-         | grep -v -E '^__odr_asan' | grep -v -x -E '__bss_start|_edata|_end|_init|_fini|__bss_start__|__bss_end__|_bss_end__|__end__' | sort -u)
+versions=$(echo "$expected" | sed -n 's/.*@@//p' | sort -u)
+# Defined dynamic symbols; each version node also defines an absolute symbol
+# of its own name, which is not part of the interface.
+actual=$("$readelf_tool" --dyn-syms -W "$lib" \
+         | awk -v versions="$versions" '
+             BEGIN { n = split(versions, v, "\n"); for (i = 1; i <= n; i++) node[v[i]] = 1 }
+             $1 ~ /^[0-9]+:$/ && NF >= 8 && $7 != "UND" && $5 != "LOCAL" {
+               name = $8; base = name; sub(/@.*/, "", base)
+               if ($7 == "ABS" && base in node) next
+               print name
+             }' | sort -u)
 
 status=0
 extra=$(comm -13 <(echo "$expected") <(echo "$actual"))
@@ -32,5 +42,5 @@ if [ "$skip_needed" != "--skip-needed" ]; then
   [ "$soname" = "libvantro.so.0" ] || { echo "unexpected soname: '$soname'"; status=1; }
 fi
 
-[ $status -eq 0 ] && echo "exports: $(echo "$actual" | wc -l) names as listed; run-time dependencies as expected"
+[ $status -eq 0 ] && echo "exports: $(echo "$actual" | wc -l) names as listed, with their versions; run-time dependencies as expected"
 exit $status

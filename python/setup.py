@@ -1,0 +1,97 @@
+"""Builds the extension vantro._core from this source tree: the library's
+sources and the platform stand-ins as static archives, with the flags the
+CMake build gives them, and the binding linked with both.
+
+Offline, inside a venv made with `/usr/bin/python3 -m venv --system-site-packages`:
+
+    python -m pip install --no-build-isolation --no-index ./python
+
+Build-time settings (environment):
+    VANTRO_ROOT_PREFIX  prefix of the library's fixed paths, for test builds
+                        only (as the CMake option of that name); empty: the
+                        real paths
+    VANTRO_BUILD_JOBS   parallel compilations (default: the CPU count)
+"""
+import os
+import pathlib
+from concurrent.futures import ThreadPoolExecutor
+
+import pybind11
+from setuptools import Extension, setup
+from setuptools.command.build_clib import build_clib
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent
+
+if not (ROOT / "include" / "vantro.h").is_file():
+    raise SystemExit("setup.py builds from the libvantro source tree: ../include/vantro.h not found")
+
+
+def rel(path):
+    """A path relative to this folder, as setuptools wants them."""
+    return os.path.relpath(path, HERE)
+
+
+def c_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+ROOT_PREFIX = os.environ.get("VANTRO_ROOT_PREFIX", "")
+# The library's code is compiled with the paths of this build; the binding,
+# which names them in vantro.paths(), with the same.
+PATH_MACROS = [("VANTRO_ROOT_PREFIX", c_string(ROOT_PREFIX))]
+
+# What every library object is compiled with in the CMake build: results bit
+# for bit need each float operation rounded where written.
+NUMBERS = ["-ffp-contract=off", "-fno-fast-math"]
+FILE_OFFSETS = [("_FILE_OFFSET_BITS", "64")]
+
+library_sources = sorted(rel(p) for p in (ROOT / "src").glob("*/*.cpp"))
+
+libraries = [
+    ("vantro_core", {
+        "sources": library_sources,
+        "include_dirs": [rel(ROOT / "include"), rel(ROOT / "src")],
+        "macros": [("VANTRO_BUILDING_LIBRARY", None)] + PATH_MACROS + FILE_OFFSETS,
+        "cflags": ["-std=c++20", *NUMBERS, "-fno-exceptions", "-fno-rtti", "-fvisibility=hidden",
+                   "-fvisibility-inlines-hidden", "-fno-semantic-interposition"],
+    }),
+    ("vantro_platform", {
+        "sources": [rel(ROOT / "platform" / "fixmath" / "fixmath.c"), rel(ROOT / "platform" / "kvini" / "kvini.c")],
+        "include_dirs": [rel(ROOT / "src" / "outside")],
+        "macros": FILE_OFFSETS,
+        "cflags": ["-std=c11", *NUMBERS, "-fno-math-errno", "-fvisibility=hidden"],
+    }),
+]
+
+
+class ParallelBuildClib(build_clib):
+    """build_clib compiling the sources of each archive in parallel."""
+
+    def build_libraries(self, libraries):
+        jobs = max(1, int(os.environ.get("VANTRO_BUILD_JOBS", os.cpu_count() or 1)))
+        # Objects of ../src land in build_temp/../src: build_temp must exist.
+        os.makedirs(self.build_temp, exist_ok=True)
+        for name, info in libraries:
+            def compile_one(source, info=info):
+                return self.compiler.compile(
+                    [source], output_dir=self.build_temp, macros=info.get("macros"),
+                    include_dirs=info.get("include_dirs"), extra_postargs=info.get("cflags"), debug=self.debug)
+
+            with ThreadPoolExecutor(jobs) as pool:
+                objects = [o for objs in pool.map(compile_one, info["sources"]) for o in objs]
+            self.compiler.create_static_lib(objects, name, output_dir=self.build_clib, debug=self.debug)
+
+
+core = Extension(
+    "vantro._core",
+    sources=["src/core.cpp"],
+    include_dirs=[pybind11.get_include(), rel(ROOT / "include"), rel(ROOT / "src")],
+    define_macros=PATH_MACROS + FILE_OFFSETS,
+    extra_compile_args=["-std=c++20", *NUMBERS, "-fvisibility=hidden"],
+    # The archives' C functions stay inside the module (see python/CMakeLists.txt).
+    extra_link_args=["-Wl,--exclude-libs,ALL"],
+    language="c++",
+)
+
+setup(libraries=libraries, ext_modules=[core], cmdclass={"build_clib": ParallelBuildClib})

@@ -1,0 +1,967 @@
+"""vantro: the viewing geometry of a pan/tilt/zoom camera, over numpy arrays.
+
+Every result is computed by the camera firmware's library, libvantro, whose
+code this module carries: the same bits as its C functions, element for
+element.
+
+Conventions
+-----------
+- Directions are (pan, tilt) in degrees. Pan grows to the right (clockwise
+  seen from above); tilt is the elevation: 0 the horizon, +90 straight up.
+- Pixels are integers from the top-left corner, x to the right, y downwards.
+  A pixel coordinate names a pixel corner: (960, 540) is the centre of a
+  1920 x 1080 picture.
+- Screen coordinates are normalised floats: x from -1 (left edge) to +1
+  (right edge), y from -1 (bottom) to +1 (top).
+- Functions ending in ``_q16`` take and give raw Q16.16 fixed-point values
+  (int32, degrees * 65536); see vantro.q16 for converting them.
+
+Arguments and results
+---------------------
+Every conversion takes scalars or array-likes of any shape, broadcasts them
+against each other (numpy rules) and returns arrays of the broadcast shape:
+float32 for angles and screen coordinates, int32 for pixels and q16 values,
+bool for ``ok``. When every argument is a scalar the results are numpy
+scalars. Float arguments are rounded to float32 (nearest), as a C caller's
+float argument would be; pixel and q16 arguments must be integers within the
+32-bit range. Contiguous float32 (angles) and int32 (pixels, q16) arrays are
+passed to the library without a copy.
+
+Conversions on arrays run without the GIL. Calls that read or write the
+library's files (creating a Camera or an Overview, misalignment lookups,
+everything about the remote camera, saving the overview configuration) take
+one module-wide lock: the camera's configuration reader serves one file at a
+time per process. A Camera may be used from several threads; its conversions
+run side by side, its setters wait for them.
+
+Files
+-----
+The library reads fixed files: see vantro.paths(). A Camera's default model
+depends on the projection marker file; Camera() sets the model explicitly.
+"""
+import collections
+import errno as _errno
+import os
+
+import numpy as np
+
+from . import _core
+from . import q16
+from ._args import one as _one
+from ._args import result as _result
+from ._args import run as _run
+from ._args import scalar_float as _float
+from ._args import scalar_int as _int
+from ._args import scalar_uint32 as _uint32
+
+__all__ = [
+    "Camera", "Overview", "Compensator", "ChannelError", "MODELS", "paths", "q16",
+    "pixels_to_screen", "screen_to_pixels",
+    "pan_delta", "pan_delta_q16", "wrap_pan", "great_circle", "great_circle_q16",
+    "zoom_magnification", "zoom_magnification_q16", "zoom_fov", "zoom_fov_q16",
+    "to_vector", "from_vector",
+    "set_remote_center", "remote_calibration",
+]
+
+__version__ = "0.1.0"
+
+#: Lens projection models by name: the codes the library uses.
+MODELS = {"orthographic": 0, "equidistant": 1, "rectilinear": 2}
+_MODEL_NAMES = {code: name for name, code in MODELS.items()}
+
+_F32 = np.float32
+_I32 = np.int32
+
+
+def paths():
+    """The library's fixed files as this module sees them, by role:
+    projection_marker, misalignment_data, config_dir, remote_config,
+    ovra_config, ovra_backup (absolute paths, str)."""
+    return dict(_core.paths())
+
+
+def _path(role):
+    return _core.paths()[role]
+
+
+def _os_error(err, what, path):
+    """An OSError for a failed library file operation: its errno when the
+    library left one, the operation and the library's result."""
+    if err:
+        return OSError(err, f"{os.strerror(err)} ({what}: library result -1)", path)
+    return OSError(f"{what} failed (library result -1): {path}")
+
+
+class ChannelError(LookupError):
+    """The remote camera's channel is not available: the configuration file
+    is missing, or it lacks the channel's section or one of its four values
+    (center_pan, center_tilt, calibration_status, auto_calibrated).
+
+    Attributes: channel (int), path (the configuration file)."""
+
+    def __init__(self, channel, path):
+        self.channel = channel
+        self.path = path
+        if os.path.exists(path):
+            why = (f"{path} has no complete section [channel_{channel}] (center_pan, center_tilt, "
+                   "calibration_status and auto_calibrated)")
+        else:
+            why = f"{path} does not exist"
+        super().__init__(f"channel {channel} is not available: {why}")
+
+
+def _model_code(model):
+    if isinstance(model, str):
+        try:
+            return MODELS[model]
+        except KeyError:
+            raise ValueError(f"model: unknown model {model!r} (orthographic, equidistant or "
+                             "rectilinear, or a code)") from None
+    return _int(model, "model")
+
+
+class Camera:
+    """One view of the camera: a library context (vantro_context).
+
+    Camera(pan=0, tilt=0, hfov=60, vfov=None, size=(1920, 1080), rotation=0,
+           model="rectilinear", storage="float", dewarp=False)
+
+    pan, tilt
+        Where the camera looks, degrees.
+    hfov, vfov
+        Horizontal and vertical field of view, degrees. vfov=None leaves the
+        vertical one derived from hfov and the picture's aspect ratio, as the
+        library does, until one is set; once set it stays set (the library
+        never clears it).
+    size
+        Picture (width, height) in pixels.
+    rotation
+        Picture rotation code in degrees: 0, 90, 180, 270 or 360; the library
+        stores any code, and maps every position to the picture centre for
+        the others.
+    model
+        Lens projection model, a name or code: "orthographic" (0),
+        "equidistant" (1) or "rectilinear" (2); other codes are stored and
+        act as rectilinear.
+    storage
+        "float" (vantro_context_create_f) keeps the four angles as float
+        degrees, "q16" (vantro_context_create) as Q16.16 fixed point, rounded
+        to 1/65536 degree. Fixed at creation.
+    dewarp
+        The dewarp status, read by to_ptz_q16(..., relative=True) only.
+
+    Creating a camera reads the library's files (the projection marker and
+    the misalignment calibration, see vantro.paths()).
+
+    The conversions take scalars or arrays, broadcast against each other,
+    and return float32 (angles, screen coordinates) and int32 (pixels, q16)
+    arrays of the broadcast shape, or numpy scalars for scalar arguments;
+    see help(vantro) for the dtype rules.
+    """
+
+    __slots__ = ("_ctx", "__weakref__")
+
+    def __init__(self, pan=0.0, tilt=0.0, hfov=60.0, vfov=None, size=(1920, 1080), rotation=0,
+                 model="rectilinear", storage="float", dewarp=False):
+        if storage not in ("float", "q16"):
+            raise ValueError(f"storage: {storage!r} is neither 'float' nor 'q16'")
+        pan, tilt = _float(pan, "pan"), _float(tilt, "tilt")
+        hfov = _float(hfov, "hfov")
+        vfov = None if vfov is None else _float(vfov, "vfov")
+        width, height = self._size_of(size)
+        rotation = _int(rotation, "rotation")
+        model = _model_code(model)
+        self._ctx = _core.Context(storage == "float")
+        self._ctx.set_pic_dim(width, height)
+        self._ctx.set_pantilt_f(pan, tilt)
+        self._ctx.set_hfov_f(hfov)
+        if vfov is not None:
+            self._ctx.set_vfov_f(vfov)
+        self._ctx.set_pic_rot(rotation)
+        self._ctx.set_projection_type(model)
+        self._ctx.set_dewarp(1 if dewarp else 0)
+
+    @staticmethod
+    def _size_of(size):
+        try:
+            width, height = size
+        except (TypeError, ValueError):
+            raise TypeError(f"size: expected (width, height), got {size!r}") from None
+        return _int(width, "width"), _int(height, "height")
+
+    def __repr__(self):
+        def f(v):
+            return str(_F32(v))
+        vfov = f(self.vfov) if self.vfov_is_set else "None"
+        model = _MODEL_NAMES.get(self.model)
+        model = repr(model) if model is not None else str(self.model)
+        return (f"vantro.Camera(pan={f(self.pan)}, tilt={f(self.tilt)}, hfov={f(self.hfov)}, "
+                f"vfov={vfov}, size={self.size}, rotation={self.rotation}, model={model}, "
+                f"storage={self.storage!r}, dewarp={self.dewarp})")
+
+    # --- the view ----------------------------------------------------------------
+
+    @property
+    def storage(self):
+        """How the four angles are stored: "float" or "q16" (fixed at creation)."""
+        return "float" if self._ctx.float_mode else "q16"
+
+    @property
+    def pan(self):
+        """Pan of the camera, degrees (float32; vantro_get_pantilt_f)."""
+        return _F32(self._ctx.get_pantilt_f()[0])
+
+    @pan.setter
+    def pan(self, value):
+        self._ctx.set_angle_f(True, _float(value, "pan"))
+
+    @property
+    def tilt(self):
+        """Tilt of the camera, degrees, 0 the horizon, +90 straight up (float32)."""
+        return _F32(self._ctx.get_pantilt_f()[1])
+
+    @tilt.setter
+    def tilt(self, value):
+        self._ctx.set_angle_f(False, _float(value, "tilt"))
+
+    @property
+    def pan_q16(self):
+        """Pan of the camera, raw q16 degrees (int; vantro_get_pantilt_x)."""
+        return self._ctx.get_pantilt_x()[0]
+
+    @pan_q16.setter
+    def pan_q16(self, value):
+        self._ctx.set_angle_x(True, _int(value, "pan_q16"))
+
+    @property
+    def tilt_q16(self):
+        """Tilt of the camera, raw q16 degrees (int)."""
+        return self._ctx.get_pantilt_x()[1]
+
+    @tilt_q16.setter
+    def tilt_q16(self, value):
+        self._ctx.set_angle_x(False, _int(value, "tilt_q16"))
+
+    def set_pantilt(self, pan, tilt):
+        """Set pan and tilt, degrees (vantro_set_pantilt_f)."""
+        self._ctx.set_pantilt_f(_float(pan, "pan"), _float(tilt, "tilt"))
+
+    def set_pantilt_q16(self, pan, tilt):
+        """Set pan and tilt, raw q16 degrees (vantro_set_pantilt_x)."""
+        self._ctx.set_pantilt_x(_int(pan, "pan"), _int(tilt, "tilt"))
+
+    @property
+    def hfov(self):
+        """Horizontal field of view, degrees (float32)."""
+        return _F32(self._ctx.get_hfov_f())
+
+    @hfov.setter
+    def hfov(self, value):
+        self._ctx.set_hfov_f(_float(value, "hfov"))
+
+    @property
+    def hfov_q16(self):
+        """Horizontal field of view, raw q16 degrees (int)."""
+        return self._ctx.get_hfov_x()
+
+    @hfov_q16.setter
+    def hfov_q16(self, value):
+        self._ctx.set_hfov_x(_int(value, "hfov_q16"))
+
+    @property
+    def vfov(self):
+        """Vertical field of view, degrees (float32): as set, or while none was
+        set derived as 2 atan(tan(hfov / 2) * height / width).
+
+        Setting it marks it as set for good; setting None raises ValueError
+        (the library never returns to deriving it)."""
+        return _F32(self._ctx.get_vfov_f())
+
+    @vfov.setter
+    def vfov(self, value):
+        if value is None:
+            raise ValueError("vfov: a vertical field of view, once set, stays set; "
+                             "create a new Camera with vfov=None to derive it")
+        self._ctx.set_vfov_f(_float(value, "vfov"))
+
+    @property
+    def vfov_q16(self):
+        """Vertical field of view, raw q16 degrees (int), stored or derived."""
+        return self._ctx.get_vfov_x()
+
+    @vfov_q16.setter
+    def vfov_q16(self, value):
+        if value is None:
+            raise ValueError("vfov_q16: a vertical field of view, once set, stays set")
+        self._ctx.set_vfov_x(_int(value, "vfov_q16"))
+
+    @property
+    def vfov_is_set(self):
+        """True once a vertical field of view was set; False while it is derived."""
+        return self._ctx.vfov_set
+
+    @property
+    def size(self):
+        """Picture (width, height) in pixels."""
+        return self._ctx.get_pic_dim()
+
+    @size.setter
+    def size(self, value):
+        self._ctx.set_pic_dim(*self._size_of(value))
+
+    @property
+    def rotation(self):
+        """Picture rotation code, degrees: 0, 90, 180, 270 or 360 are supported;
+        any other code is stored and maps every position to the centre."""
+        return self._ctx.get_pic_rot()
+
+    @rotation.setter
+    def rotation(self, value):
+        self._ctx.set_pic_rot(_int(value, "rotation"))
+
+    @property
+    def model(self):
+        """Lens projection model code (int): 0 orthographic, 1 equidistant,
+        2 rectilinear; any other code acts as rectilinear. Set it by name or code."""
+        return self._ctx.get_projection_type()
+
+    @model.setter
+    def model(self, value):
+        self._ctx.set_projection_type(_model_code(value))
+
+    @property
+    def model_name(self):
+        """"orthographic", "equidistant" or "rectilinear"; None for other codes."""
+        return _MODEL_NAMES.get(self.model)
+
+    @property
+    def dewarp(self):
+        """Dewarp status (bool): with it, to_ptz_q16(..., relative=True) maps the
+        picture linearly to angles."""
+        return self._ctx.get_dewarp()
+
+    @dewarp.setter
+    def dewarp(self, value):
+        self._ctx.set_dewarp(1 if value else 0)
+
+    # --- projections, float --------------------------------------------------------
+
+    def to_pixel(self, pan, tilt):
+        """Pixel at which a direction is seen: (x, y, off_axis).
+
+        pan, tilt: direction in degrees (float32).
+        x, y: int32 pixel, origin top-left, rounded to the nearest pixel
+        corner; positions outside the picture are not limited.
+        off_axis: float32 angle between the direction and the optical axis,
+        degrees, 0 to 180; above 90 the direction lies behind the camera and
+        the pixel is that of its mirror image in front.
+
+        A zero field of view gives the picture centre and off_axis 0; an
+        unsupported rotation code the centre with the true angle.
+        (vantro_to_pixel_f2_batch)"""
+        _, outs, scalar = _run(self._ctx.to_pixel_f2, (),
+                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_I32, _I32, _F32])
+        return _result(outs, scalar)
+
+    def to_screen(self, pan, tilt):
+        """Normalised screen position of a direction: (sx, sy, off_axis).
+
+        pan, tilt: degrees. sx from -1 (left edge) to +1 (right edge), sy from
+        -1 (bottom) to +1 (top), float32, not limited to the picture;
+        off_axis as in to_pixel. (vantro_ptz_to_screen_batch)"""
+        _, outs, scalar = _run(self._ctx.ptz_to_screen, (),
+                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_F32, _F32, _F32])
+        return _result(outs, scalar)
+
+    def from_screen(self, sx, sy):
+        """Direction seen at a normalised screen position: (pan, tilt).
+
+        sx, sy: screen coordinates as in to_screen. pan: float32 degrees
+        wrapped into [-180, 180]; tilt: float32 degrees, -270 to 270: beyond
+        +-90 the direction lies past the zenith or nadir as seen from the
+        camera's pan. A zero field of view gives the camera's own direction;
+        in the orthographic model a position with no direction gives NaN.
+        (vantro_screen_to_ptz, once per element)"""
+        _, outs, scalar = _run(self._ctx.screen_to_ptz, (),
+                               [(sx, "f", "sx"), (sy, "f", "sy")], [_F32, _F32])
+        return _result(outs, scalar)
+
+    def to_ptz(self, x, y, relative=False):
+        """Direction seen at a pixel: (pan, tilt), float32 degrees.
+
+        x, y: int32 pixel of the width x height picture, origin top-left,
+        whatever the rotation.
+
+        relative=False: the absolute direction, pan wrapped into [-180, 180],
+        tilt from -270 to 270 (beyond +-90: past the zenith or nadir).
+        relative=True: the turn from the camera's direction to it, (dpan,
+        dtilt) = direction minus camera, each reduced once by 360 when beyond
+        +-360 but not brought into +-180 (across the pan seam the short turn
+        comes shifted by 360).
+
+        A zero field of view gives the camera's own direction (a turn of 0).
+        (vantro_to_ptz_f_batch, vantro_to_ptz_f_rel_batch)"""
+        _, outs, scalar = _run(self._ctx.to_ptz_f, (bool(relative),),
+                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32])
+        return _result(outs, scalar)
+
+    def panorama_to_ptz(self, x, y):
+        """Pan and tilt, float32 degrees, of pixel (x, y) of an equirectangular
+        panorama that this camera describes: width x height pixels covering
+        hfov x vfov degrees, centred on the camera's pan and tilt.
+        (vantro_panorama_spherical_to_remote_ptz, once per element)"""
+        _, outs, scalar = _run(self._ctx.panorama_to_ptz, (),
+                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32])
+        return _result(outs, scalar)
+
+    # --- projections, fixed point ----------------------------------------------------
+
+    def to_pixel_q16(self, pan, tilt):
+        """Pixel of the displayed picture at which a direction is seen, fixed
+        point: (x, y, off_axis).
+
+        pan, tilt: raw q16 degrees (int32). x, y: int32 pixel, rounded down
+        and limited to ten picture sizes beyond each edge. off_axis: raw q16
+        degrees (above 90: behind the camera). Within 30 degrees of the
+        horizon a direction more than 89 degrees to the side is taken as 89
+        degrees to the side. A zero (or too narrow) field of view or a zero
+        picture size gives the picture centre and 0. (vantro_to_pixel_x2_batch)"""
+        _, outs, scalar = _run(self._ctx.to_pixel_x2, (),
+                               [(pan, "i", "pan"), (tilt, "i", "tilt")], [_I32, _I32, _I32])
+        return _result(outs, scalar)
+
+    def to_ptz_q16(self, x, y, relative=False):
+        """Direction seen at a pixel of the displayed picture, fixed point:
+        (pan, tilt) in raw q16 degrees (int32).
+
+        relative=False: pan in [-180, 180], tilts beyond +-90 over the zenith
+        or nadir; pixels beyond the right or bottom edge count as on it.
+        relative=True: direction minus camera, each reduced by whole turns
+        into [-360, 360]; with the dewarp status set the picture maps linearly
+        to angle instead (pan -hfov/2 to +hfov/2 across it, absolute and
+        wrapped once; tilt +vfov/2 to -vfov/2 around the camera's tilt).
+        (vantro_to_ptz_x_batch, vantro_to_ptz_x_rel_batch)"""
+        _, outs, scalar = _run(self._ctx.to_ptz_x, (bool(relative),),
+                               [(x, "i", "x"), (y, "i", "y")], [_I32, _I32])
+        return _result(outs, scalar)
+
+    # --- misalignment ------------------------------------------------------------------
+
+    @property
+    def misalignment_status(self):
+        """State of the misalignment calibration: 0 not loaded (the calibration
+        file was absent; every lookup tries again to load it), 1 loaded, 2
+        unavailable. The lookups use the table only while it is 1.
+
+        Setting 1 makes the lookups use a table built by set_misalignment
+        without a calibration file (and stops them from loading the file);
+        0 makes the next lookup load the file again if it exists."""
+        return self._ctx.misalignment()[0]
+
+    @misalignment_status.setter
+    def misalignment_status(self, value):
+        value = _int(value, "misalignment_status")
+        if value not in (0, 1, 2):
+            raise ValueError(f"misalignment_status: {value} is not 0, 1 or 2")
+        self._ctx.set_misalignment_status(value)
+
+    @property
+    def opt_offset(self):
+        """The optical calibration text ("zoom,pan,tilt;..."), or None."""
+        return self._ctx.misalignment()[1]
+
+    @property
+    def mech_offset(self):
+        """The mechanical calibration text ("pan,tilt"), or None."""
+        return self._ctx.misalignment()[2]
+
+    @property
+    def pan_rotation_steps(self):
+        """Motor steps per full pan turn (0: unknown, the pan offset is 0)."""
+        return self._ctx.misalignment()[3]
+
+    @pan_rotation_steps.setter
+    def pan_rotation_steps(self, value):
+        self._set_steps(pan=value)
+
+    @property
+    def tilt_rotation_steps(self):
+        """Motor steps per full tilt turn (0: unknown, the tilt offset is 0)."""
+        return self._ctx.misalignment()[4]
+
+    @tilt_rotation_steps.setter
+    def tilt_rotation_steps(self, value):
+        self._set_steps(tilt=value)
+
+    def _set_steps(self, pan=None, tilt=None):
+        _, _, _, p, t = self._ctx.misalignment()
+        p = p if pan is None else _uint32(pan, "pan_rotation_steps")
+        t = t if tilt is None else _uint32(tilt, "tilt_rotation_steps")
+        self._ctx.set_rotation_steps(p, t)
+
+    @property
+    def misalignment_table(self):
+        """The calibration table: a list of (zoom, pan_offset, tilt_offset), zoom
+        in the calibration's unit (float32, or raw q16 int in q16 storage),
+        offsets in motor steps."""
+        fm = self._ctx.float_mode
+        return [(_F32(z) if fm else int(z), p, t) for z, p, t in self._ctx.misalignment_table()]
+
+    def set_misalignment(self, opt_offset, mech_offset):
+        """Set the two calibration texts and build the table from them
+        (vantro_set_misalignment_data).
+
+        opt_offset: "zoom,pan,tilt" items separated by ";" (zoom in the
+        calibration's unit, positions in motor steps); mech_offset:
+        "pan,tilt" in motor steps. The lookups use the table while
+        misalignment_status is 1 (set it when no calibration file was
+        loaded), and need pan_rotation_steps and tilt_rotation_steps for
+        offsets other than 0.
+
+        ValueError when the library cannot read a text: an unreadable
+        mechanical text leaves the previous table, an unreadable optical item
+        leaves none."""
+        for name, v in (("opt_offset", opt_offset), ("mech_offset", mech_offset)):
+            if not isinstance(v, str):
+                raise TypeError(f"{name}: expected a str, got {type(v).__name__}")
+            if "\0" in v:
+                raise ValueError(f"{name}: contains a NUL character")
+        if self._ctx.set_misalignment_texts(opt_offset, mech_offset) != 0:
+            raise ValueError(f"the library cannot read the calibration texts "
+                             f"(opt_offset {opt_offset!r}, mech_offset {mech_offset!r})")
+
+    def misalignment_offset(self, zoom, tilt):
+        """Pan and tilt misalignment, float32 degrees, at a zoom (in the unit of
+        the calibration table) and a camera tilt (degrees): (pan_offset,
+        tilt_offset); 0 without calibration. The first lookup loads the
+        calibration file while it is missing.
+        (vantro_get_misalignment_offset_f, once per element)"""
+        _, outs, scalar = _run(self._ctx.get_misalignment_offset_f, (),
+                               [(zoom, "f", "zoom"), (tilt, "f", "tilt")], [_F32, _F32])
+        return _result(outs, scalar)
+
+    def misalignment_offset_q16(self, zoom, tilt):
+        """misalignment_offset in fixed point: zoom, tilt and the results in raw
+        q16 (int32). (vantro_get_misalignment_offset)"""
+        _, outs, scalar = _run(self._ctx.get_misalignment_offset_x, (),
+                               [(zoom, "i", "zoom"), (tilt, "i", "tilt")], [_I32, _I32])
+        return _result(outs, scalar)
+
+    def compensate(self, zoom, pan, tilt, undo=False):
+        """A direction moved by the misalignment at a zoom and its tilt:
+        (pan, tilt), float32 degrees; undo=True takes the misalignment back.
+        (vantro_compensate_misalignment_offset_f, once per element)"""
+        _, outs, scalar = _run(self._ctx.compensate_f, (0 if undo else 1,),
+                               [(zoom, "f", "zoom"), (pan, "f", "pan"), (tilt, "f", "tilt")],
+                               [_F32, _F32])
+        return _result(outs, scalar)
+
+    def compensate_q16(self, zoom, pan, tilt, undo=False):
+        """compensate in fixed point: raw q16 (int32) in and out.
+        (vantro_compensate_misalignment_offset)"""
+        _, outs, scalar = _run(self._ctx.compensate_x, (0 if undo else 1,),
+                               [(zoom, "i", "zoom"), (pan, "i", "pan"), (tilt, "i", "tilt")],
+                               [_I32, _I32])
+        return _result(outs, scalar)
+
+    # --- remote camera -------------------------------------------------------------------
+
+    def remote_center(self, channel):
+        """Put the remote camera channel's calibrated centre into this camera's
+        pan and tilt, and return it as (pan, tilt), float32 degrees
+        (vantro_get_remote_center). ChannelError when the channel is not
+        available (the camera unchanged)."""
+        channel = _int(channel, "channel")
+        if self._ctx.get_remote_center(channel) != 0:
+            raise ChannelError(channel, _path("remote_config"))
+        return self.pan, self.tilt
+
+    def remote_fov(self):
+        """Set both fields of view from the lens section of the remote
+        configuration (vfov of group lens_fov; the horizontal one by the
+        picture's aspect ratio), and return them as (hfov, vfov), float32
+        degrees. The vertical one stays set (vfov_is_set becomes True).
+        (vantro_get_remote_fov)
+
+        ValueError for a picture of zero area, FileNotFoundError when the
+        file is missing, OSError when it cannot be read, LookupError when it
+        holds no readable vfov."""
+        if self._ctx.get_remote_fov() != 0:
+            path = _path("remote_config")
+            w, h = self.size
+            if w * h == 0:
+                raise ValueError(f"remote_fov: the picture {w}x{h} has no area")
+            if not os.path.exists(path):
+                raise FileNotFoundError(_errno.ENOENT, "no remote configuration", path)
+            try:
+                with open(path, "rb"):
+                    pass
+            except OSError as e:
+                raise OSError(e.errno, f"{e.strerror} (vantro_get_remote_fov)", path) from None
+            raise LookupError(f"remote_fov: {path} has no readable vfov in its group lens_fov")
+        return self.hfov, self.vfov
+
+    def to_remote_ptz(self, x, y):
+        """Remote pan and tilt, raw q16 degrees (int32), that aim the remote
+        camera at pixel (x, y) of this picture (vantro_to_remote_ptz, once per
+        element). The camera's pan and tilt must hold the channel's centre
+        (remote_center). Lenses of 100 degrees or more go through a window of
+        the picture, which creates a context (and reads the library's files)
+        per element. Pictures must be 1 to 32767 pixels each way.
+        MemoryError when a temporary context cannot be allocated."""
+        status, outs, scalar = _run(self._ctx.to_remote_ptz, (),
+                                    [(x, "i", "x"), (y, "i", "y")], [_I32, _I32])
+        if status != 0:
+            raise MemoryError("to_remote_ptz: no memory for a temporary context")
+        return _result(outs, scalar)
+
+    def to_remote_zoom(self, x, y, width):
+        """Horizontal angle, raw q16 degrees (int32), spanned on row y by a
+        region width pixels wide centred on column x: the field of view the
+        remote camera needs for it (vantro_to_remote_zoom, once per element)."""
+        _, outs, scalar = _run(self._ctx.to_remote_zoom, (),
+                               [(x, "i", "x"), (y, "i", "y"), (width, "i", "width")], [_I32])
+        return _one(outs, scalar)
+
+    def remote_to_pixel(self, pan, tilt, channel):
+        """Pixel of this picture at which the channel's remote direction is seen:
+        (x, y, ok).
+
+        pan, tilt: remote direction, raw q16 degrees (int32). x, y: int32
+        pixel; ok: bool, False where the search of a wide lens (100 degrees or
+        more) found no pixel within half a degree (x and y are -1 there).
+
+        The library puts the channel's centre into this camera's pan and tilt
+        (and leaves it there). ChannelError when the channel is not available.
+        (vantro_remote_to_pixel, once per element)"""
+        channel = _int(channel, "channel")
+        status, outs, scalar = _run(self._ctx.remote_to_pixel, (channel,),
+                                    [(pan, "i", "pan"), (tilt, "i", "tilt")], [_I32, _I32, np.bool_])
+        if status != 0:
+            raise ChannelError(channel, _path("remote_config"))
+        return _result(outs, scalar)
+
+
+def set_remote_center(channel, pan, tilt, calibration_status=0, auto_calibrated=0):
+    """Write a remote camera channel's centre (pan and tilt, degrees, stored
+    with six decimals) and its two calibration flags into the remote
+    configuration file, rewriting it atomically and keeping every other line
+    (vantro_set_remote_center). OSError, with the path and errno, on failure."""
+    channel = _int(channel, "channel")
+    rc, err = _core.set_remote_center(channel, _float(pan, "pan"), _float(tilt, "tilt"),
+                                      _int(calibration_status, "calibration_status"),
+                                      _int(auto_calibrated, "auto_calibrated"))
+    if rc != 0:
+        raise _os_error(err, f"vantro_set_remote_center (channel {channel})", _path("remote_config"))
+
+
+def remote_calibration(channel):
+    """A remote camera channel's (calibration_status, auto_calibrated), as stored
+    (vantro_get_remote_calibrated). ChannelError when not available."""
+    channel = _int(channel, "channel")
+    r = _core.get_remote_calibrated(channel)
+    if r is None:
+        raise ChannelError(channel, _path("remote_config"))
+    return tuple(r)
+
+
+# --- context-free conversions ------------------------------------------------------
+
+
+def pixels_to_screen(width, height, x, y):
+    """Pixel (x, y) of a width x height picture to normalised screen
+    coordinates (sx, sy), float32; a zero size gives inf or NaN.
+    (vantro_pixels_to_screen)"""
+    _, outs, scalar = _run(_core.pixels_to_screen, (),
+                           [(width, "i", "width"), (height, "i", "height"), (x, "i", "x"), (y, "i", "y")],
+                           [_F32, _F32])
+    return _result(outs, scalar)
+
+
+def screen_to_pixels(width, height, sx, sy):
+    """Screen position (sx, sy) to the nearest pixel corner (x, y), int32, of a
+    width x height picture: halves upward, negative results toward zero,
+    results beyond the int range saturate, NaN gives 0.
+    (vantro_screen_to_pixels)"""
+    _, outs, scalar = _run(_core.screen_to_pixels, (),
+                           [(width, "i", "width"), (height, "i", "height"), (sx, "f", "sx"), (sy, "f", "sy")],
+                           [_I32, _I32])
+    return _result(outs, scalar)
+
+
+# --- angle utilities ------------------------------------------------------------------
+
+
+def pan_delta(a, b):
+    """Difference between pans a and b the short way round, float32 degrees,
+    0 to 180 for pans less than 360 apart (the fold is made once).
+    (vantro_get_pan_delta)"""
+    _, outs, scalar = _run(_core.pan_delta_f, (), [(a, "f", "a"), (b, "f", "b")], [_F32])
+    return _one(outs, scalar)
+
+
+def pan_delta_q16(a, b):
+    """pan_delta on raw q16 degrees (int32). (vantro_get_pan_delta_x)"""
+    _, outs, scalar = _run(_core.pan_delta_x, (), [(a, "i", "a"), (b, "i", "b")], [_I32])
+    return _one(outs, scalar)
+
+
+def wrap_pan(pan):
+    """A pan brought into [-180, 180] by at most one turn, float32 degrees
+    (540 gives 180, 600 gives 240). Float only. (vantro_wrap_pan)"""
+    _, outs, scalar = _run(_core.wrap_pan, (), [(pan, "f", "pan")], [_F32])
+    return _one(outs, scalar)
+
+
+def great_circle(pan1, tilt1, pan2, tilt2):
+    """Angle between directions (pan1, tilt1) and (pan2, tilt2), float32
+    degrees, 0 to 180; NaN where rounding carries the cosine past 1 for
+    (nearly) equal directions. (vantro_get_great_circle)"""
+    _, outs, scalar = _run(_core.great_circle_f, (),
+                           [(pan1, "f", "pan1"), (tilt1, "f", "tilt1"), (pan2, "f", "pan2"),
+                            (tilt2, "f", "tilt2")], [_F32])
+    return _one(outs, scalar)
+
+
+def great_circle_q16(pan1, tilt1, pan2, tilt2):
+    """great_circle on raw q16 degrees (int32); slightly large by the library's
+    q16 radian factor (90 degrees apart gives about 90.014).
+    (vantro_get_great_circle_x)"""
+    _, outs, scalar = _run(_core.great_circle_x, (),
+                           [(pan1, "i", "pan1"), (tilt1, "i", "tilt1"), (pan2, "i", "pan2"),
+                            (tilt2, "i", "tilt2")], [_I32])
+    return _one(outs, scalar)
+
+
+def zoom_magnification(fov, ref_fov):
+    """Magnification tan(ref_fov / 2) / tan(fov / 2) of a field of view against
+    a reference one, both degrees; float32. (vantro_get_zoom_magnification_f)"""
+    _, outs, scalar = _run(_core.zoom_magnification_f, (),
+                           [(fov, "f", "fov"), (ref_fov, "f", "ref_fov")], [_F32])
+    return _one(outs, scalar)
+
+
+def zoom_magnification_q16(fov, ref_fov):
+    """zoom_magnification on raw q16 (int32): where the float form gives an
+    infinity the largest q16 of that sign, 0 for 0 / 0.
+    (vantro_get_zoom_magnification)"""
+    _, outs, scalar = _run(_core.zoom_magnification_x, (),
+                           [(fov, "i", "fov"), (ref_fov, "i", "ref_fov")], [_I32])
+    return _one(outs, scalar)
+
+
+def zoom_fov(magnification, ref_fov, aspect):
+    """Fields of view (hfov, vfov), float32 degrees, at a magnification of a
+    lens whose horizontal field of view at magnification 1 is ref_fov
+    (degrees); aspect is width / height. A magnification or aspect of 0 gives
+    180. (vantro_get_zoom_fov)"""
+    _, outs, scalar = _run(_core.zoom_fov_f, (),
+                           [(magnification, "f", "magnification"), (ref_fov, "f", "ref_fov"),
+                            (aspect, "f", "aspect")], [_F32, _F32])
+    return _result(outs, scalar)
+
+
+def zoom_fov_q16(magnification, ref_fov, aspect):
+    """zoom_fov on raw q16 (int32) in and out. (vantro_get_zoom_fov_x)"""
+    _, outs, scalar = _run(_core.zoom_fov_x, (),
+                           [(magnification, "i", "magnification"), (ref_fov, "i", "ref_fov"),
+                            (aspect, "i", "aspect")], [_I32, _I32])
+    return _result(outs, scalar)
+
+
+def to_vector(pan, tilt):
+    """Unit vector (x, y, z), float32, of a direction in degrees: x towards pan
+    0 at tilt 0, y towards pan 90, z straight up. Float only.
+    (vantro_ptz_to_cartesian_f)"""
+    _, outs, scalar = _run(_core.ptz_to_cartesian, (),
+                           [(pan, "f", "pan"), (tilt, "f", "tilt")], [_F32, _F32, _F32])
+    return _result(outs, scalar)
+
+
+def from_vector(x, y, z):
+    """Direction (pan, tilt, ok) of a vector of any length: pan in [-180, 180]
+    and tilt in [-90, 90], float32 degrees; ok is False (and pan and tilt NaN)
+    where the vector's length is not positive. Float only.
+    (vantro_cartesian_to_ptz_f)"""
+    _, outs, scalar = _run(_core.cartesian_to_ptz, (),
+                           [(x, "f", "x"), (y, "f", "y"), (z, "f", "z")], [_F32, _F32, np.bool_])
+    pan, tilt, ok = outs
+    pan[~ok] = np.nan
+    tilt[~ok] = np.nan
+    return _result(outs, scalar)
+
+
+# --- overview lens ---------------------------------------------------------------------
+
+Compensator = collections.namedtuple("Compensator", "type A B C D")
+Compensator.__doc__ = """A polynomial error compensator of the overview lens: type 1 quadratic
+((x*B + x*x*A) + C), 2 cubic (((x2*B + x3*A) + x*C) + D), any other no
+correction; coefficients float32."""
+
+_COMPENSATORS = ("pan_comp", "tilt_comp", "x_comp", "y_comp")
+
+
+def _compensator_property(index, doc):
+    def get(self):
+        t, a, b, c, d = self._ovra.get_compensator(index)
+        return Compensator(t, _F32(a), _F32(b), _F32(c), _F32(d))
+
+    def put(self, value):
+        try:
+            t, a, b, c, d = value
+        except (TypeError, ValueError):
+            raise TypeError(f"{_COMPENSATORS[index]}: expected (type, A, B, C, D)") from None
+        self._ovra.set_compensator(index, _int(t, "type"), _float(a, "A"), _float(b, "B"),
+                                   _float(c, "C"), _float(d, "D"))
+
+    return property(get, put, doc=doc)
+
+
+def _lens_property(index, doc):
+    def get(self):
+        return _F32(self._ovra.get_lens()[index])
+
+    def put(self, value):
+        lens = list(self._ovra.get_lens())
+        lens[index] = _float(value, _LENS[index])
+        self._ovra.set_lens(*lens)
+
+    return property(get, put, doc=doc)
+
+
+_LENS = ("center_x", "center_y", "radius_x", "radius_y", "field_angle")
+
+
+class Overview:
+    """The overview lens: a library overview context (vantro_ovra_context)
+    mapping the round picture of the camera's panoramic overview lens to PTZ
+    angles and back, for the picture size of a Camera.
+
+    Overview(camera) loads the overview configuration file (the library's
+    defaults where it is missing; see vantro.paths()). OSError when the file
+    exists but cannot be read.
+    """
+
+    __slots__ = ("_ovra", "_camera")
+
+    def __init__(self, camera):
+        if not isinstance(camera, Camera):
+            raise TypeError(f"camera: expected a vantro.Camera, got {type(camera).__name__}")
+        ovra, err = _core.Ovra.create()
+        if ovra is None:
+            path = _path("ovra_config")
+            if os.path.exists(path):
+                raise _os_error(err, "vantro_ovra_context_create", path)
+            raise MemoryError("vantro_ovra_context_create: no memory")
+        self._ovra = ovra
+        self._camera = camera
+
+    def __repr__(self):
+        f = str
+        return (f"<vantro.Overview center=({f(self.center_x)}, {f(self.center_y)}) radius=({f(self.radius_x)}, "
+                f"{f(self.radius_y)}) field_angle={f(self.field_angle)} center_pan={f(self.center_pan)} "
+                f"center_tilt={f(self.center_tilt)} rotation={self.rotation} mirror={self.mirror} "
+                f"picture={self.camera.size}>")
+
+    @property
+    def camera(self):
+        """The Camera whose picture size the mappings use."""
+        return self._camera
+
+    center_x = _lens_property(0, "Centre of the lens circle, x, as a fraction of the picture width.")
+    center_y = _lens_property(1, "Centre of the lens circle, y, as a fraction of the picture height.")
+    radius_x = _lens_property(2, "Radius of the lens circle as a fraction of the picture width.")
+    radius_y = _lens_property(3, "Radius as a fraction of the picture height (kept and saved, not used).")
+    field_angle = _lens_property(4, "Angle from the lens axis at the circle's edge, degrees.")
+
+    @property
+    def center_pan(self):
+        """Pan of the lens axis in PTZ angles, degrees (float32)."""
+        return _F32(self._ovra.get_angles()[0])
+
+    @center_pan.setter
+    def center_pan(self, value):
+        self._ovra.set_angles(_float(value, "center_pan"), self._ovra.get_angles()[1])
+
+    @property
+    def center_tilt(self):
+        """Tilt of the lens axis in PTZ angles, degrees (float32; -90 by default)."""
+        return _F32(self._ovra.get_angles()[1])
+
+    @center_tilt.setter
+    def center_tilt(self, value):
+        self._ovra.set_angles(self._ovra.get_angles()[0], _float(value, "center_tilt"))
+
+    @property
+    def rotation(self):
+        """Degrees added to a pan before it is mapped into the picture (int; not
+        saved in the file)."""
+        return self._ovra.get_rotation()
+
+    @rotation.setter
+    def rotation(self, value):
+        self._ovra.set_rotation(_int(value, "rotation"))
+
+    @property
+    def mirror(self):
+        """Mirror flag, 0 to 255 (the library keeps the low 8 bits of what is
+        set: 256 is off); non-zero negates pans before they are mapped into the
+        picture. Not saved in the file."""
+        return self._ovra.get_mirror()
+
+    @mirror.setter
+    def mirror(self, value):
+        self._ovra.set_mirror(_int(value, "mirror"))
+
+    pan_comp = _compensator_property(0, "Compensator added to the pan found for a pixel (Compensator).")
+    tilt_comp = _compensator_property(1, "Compensator added to the tilt found for a pixel (Compensator).")
+    x_comp = _compensator_property(2, "Compensator added to the x found for a direction (Compensator).")
+    y_comp = _compensator_property(3, "Compensator added to the y found for a direction (Compensator).")
+
+    def to_ptz(self, x, y, relative=False):
+        """Pan and tilt, float32 degrees, of pixel (x, y) of the overview picture
+        (the camera's picture size), corrected by pan_comp and tilt_comp.
+        relative=False: absolute PTZ angles, pan wrapped once into [-180, 180];
+        relative=True: relative to the lens axis. rotation and mirror are not
+        used in this direction. (vantro_ovra_to_ptz_f, vantro_ovra_to_ptz_f_rel,
+        once per element)"""
+        _, outs, scalar = _run(self._ovra.to_ptz, (self._camera._ctx, bool(relative)),
+                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32])
+        return _result(outs, scalar)
+
+    def to_pixel(self, pan, tilt):
+        """Pixel (x, y), int32, of the overview picture at which a PTZ direction
+        (degrees) is seen, after rotation and mirror, corrected by x_comp and
+        y_comp; a result that is not finite saturates to the int32 limits, NaN
+        gives 0. (vantro_ovra_to_pixel_f, once per element)"""
+        _, outs, scalar = _run(self._ovra.to_pixel, (self._camera._ctx,),
+                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_I32, _I32])
+        return _result(outs, scalar)
+
+    def save(self):
+        """Write the configuration file (all but rotation and mirror; floats with
+        six decimals) through a temporary file renamed into place
+        (vantro_ovra_context_save). OSError with the path on failure."""
+        rc, err = self._ovra.save(False)
+        if rc != 0:
+            raise _os_error(err, "vantro_ovra_context_save", _path("ovra_config"))
+
+    def backup(self):
+        """Write the backup file, as save does (vantro_ovra_context_backup)."""
+        rc, err = self._ovra.save(True)
+        if rc != 0:
+            raise _os_error(err, "vantro_ovra_context_backup", _path("ovra_backup"))
+
+    def restore(self):
+        """Load the backup file (the library's defaults when it is missing) into
+        this Overview and save it as the configuration file
+        (vantro_ovra_context_restore); rotation and mirror become 0.
+
+        OSError with the backup's path when it cannot be read (nothing
+        changes); OSError with the configuration's path when the save failed
+        (the values are restored all the same)."""
+        rc, err, replaced = self._ovra.restore()
+        if rc != 0:
+            if replaced:
+                raise _os_error(err, "vantro_ovra_context_restore (saving)", _path("ovra_config"))
+            raise _os_error(err, "vantro_ovra_context_restore (reading the backup)", _path("ovra_backup"))

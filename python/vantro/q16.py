@@ -1,0 +1,33 @@
+"""Q16.16 fixed-point degrees, the number form of the library's ``_q16``
+functions: a raw int32 holding degrees * 65536 (1.0 is 65536), range
+-32768 to 32767.99998.
+
+The conversions are the library's own: from_degrees rounds through float32
+as its q16 setters do (the float times 65536, plus or minus one half, both
+in float32, then truncated), so above 256 degrees the float's precision
+shows; to_degrees is the library's q16-to-float (the raw value as float32
+times 2**-16). For the exact value of a raw q16 use raw / 65536 in float64.
+"""
+import numpy as np
+
+from . import _core
+from ._args import one as _one
+from ._args import run as _run
+
+__all__ = ["ONE", "from_degrees", "to_degrees"]
+
+#: 1.0 in q16.
+ONE = 65536
+
+
+def from_degrees(degrees):
+    """Raw q16 (int32) of float degrees, with the library's rounding (float64
+    input is first rounded to float32). Scalars give a numpy scalar."""
+    _, outs, scalar = _run(_core.q16_from_float, (), [(degrees, "f", "degrees")], [np.int32])
+    return _one(outs, scalar)
+
+
+def to_degrees(raw):
+    """float32 degrees of raw q16 (int32) values, as the library converts them."""
+    _, outs, scalar = _run(_core.q16_to_float, (), [(raw, "i", "raw")], [np.float32])
+    return _one(outs, scalar)

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Rewrites the ABI descriptions of libvantro.so.0 that the abi_baseline test
+# compares every build with (tests/abi/baseline/, x86-64 and 32-bit ARM),
+# from the libraries of the test and arm presets. For a change that adds
+# functions or variables on purpose: it refuses while abidiff reports
+# anything but additions, since a changed record, type or signature, or a
+# removed or renamed name, breaks programs that are not rebuilt.
+# usage: scripts/update-abi-baselines.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+[ "$jobs" -le 6 ] || jobs=6
+
+declare -A baseline=([test]=tests/abi/baseline/libvantro-x86_64.abi [arm]=tests/abi/baseline/libvantro-armhf.abi)
+for preset in test arm; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" --target vantro >/dev/null
+  lib=build/$preset/libvantro.so.0
+  status=0
+  tests/abi/check_abi.sh compare "${baseline[$preset]}" "$lib" include || status=$?
+  case $status in
+    0) echo "${baseline[$preset]}: unchanged" ;;
+    2) tests/abi/check_abi.sh describe "$lib" include "${baseline[$preset]}"
+       echo "${baseline[$preset]}: rewritten with the additions" ;;
+    *) echo "not rewritten: $lib changes the ABI, not only adds to it" >&2; exit 1 ;;
+  esac
+done
