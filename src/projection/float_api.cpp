@@ -17,7 +17,7 @@ namespace {
     return project_point(forward_view_f(ctx), pan, tilt);
 }
 
-[[gnu::always_inline]] inline Seen unproject(const vantro_context &ctx, Screen displayed)
+inline Seen unproject(const vantro_context &ctx, Screen displayed)
 {
     return unproject_point(inverse_view_f(ctx), displayed);
 }

@@ -69,7 +69,7 @@ inline q16 mirrored_tilt(q16 tilt_deg)
     return tilt_deg > q16_deg90 ? q16_sub(q16_deg180, tilt_deg) : q16_sub(-q16_deg180, tilt_deg);
 }
 
-[[gnu::always_inline]] inline InverseView<float> inverse_view_f(const vantro_context &ctx)
+inline InverseView<float> inverse_view_f(const vantro_context &ctx)
 {
     InverseView<float> v{};
     v.code = ctx.projection_type;
@@ -152,7 +152,7 @@ struct PlanePoint {
     N theta_rad;
 };
 
-[[gnu::always_inline]] inline PlanePoint<float> inverse_plane_point(const InverseView<float> &view, Screen displayed)
+inline PlanePoint<float> inverse_plane_point(const InverseView<float> &view, Screen displayed)
 {
     Screen s = rotate_to_camera(view.rot, displayed);
     if (view.flip)
@@ -207,7 +207,7 @@ struct TurnedDirection {
 
 // Below small_angle the plane point is already the sine-law direction, as
 // the forward projection made it.
-[[gnu::always_inline]] inline TurnedDirection<float> inverse_direction(const InverseView<float> &view, const PlanePoint<float> &p)
+inline TurnedDirection<float> inverse_direction(const InverseView<float> &view, const PlanePoint<float> &p)
 {
     float x, y, z;  // unit direction in the camera frame: right, up, forward (never behind)
     if (beyond_small_angle(p.theta_rad)) {
@@ -291,7 +291,7 @@ inline float to_degrees_wide(double rad) { return static_cast<float>(rad * const
     return b;
 }
 
-[[gnu::always_inline]] inline Seen inverse_finish(const InverseView<float> &view, const TurnedDirection<float> &d)
+inline Seen inverse_finish(const InverseView<float> &view, const TurnedDirection<float> &d)
 {
     const Bearing b = bearing_of(d.right, d.up, d.forward, view.over, view.cam_tilt_deg);
     return {angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
