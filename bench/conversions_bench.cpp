@@ -319,7 +319,9 @@ void floor_to_ptz_x(benchmark::State &state)
         const FixedInverseCall &f = calls[i++ & mask];
         const float nh = law(model, f.h), nv = law(model, f.v);
         const q16 rho = fx_sqrtx(dep(f.q, nh, nv), 16);
-        const q16 th = inverse_law(model, dep(f.rho, rho));
+        // The float law: the q16 form's clamp of orthographic radii past 1
+        // is no call, and its conversions are not part of the floor.
+        const float th = inverse_law(model, dep(f.a, rho));
         q16 s = 0;
         if (!f.small)
             s = fx_sinx(dep(f.theta, th), 16);
