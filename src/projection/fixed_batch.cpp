@@ -1,7 +1,7 @@
 // The fixed-point projections over arrays of points: the camera's part once
 // per call, then exactly the per-point steps of the single-point functions,
-// run stage by stage over blocks of points (the relative form point by point:
-// its dewarp mapping has no calls to overlap).
+// run stage by stage over blocks of points (the dewarp mapping of the relative
+// form point by point: it has no calls to overlap).
 #include <cstddef>
 
 #include "projection/forward.h"
@@ -38,7 +38,17 @@ VANTRO_API void vantro_to_ptz_x_rel_batch(const vantro_context *ctx, q16 *dpan, 
                                           const int *py, size_t count) noexcept
 {
     const RelativeViewX rel = relative_view_x(*ctx);
-    const InverseView<q16> inverse = rel.dewarp ? InverseView<q16>{} : inverse_view_x(*ctx);
+    if (!rel.dewarp) {
+        unproject_points(
+            inverse_view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
+            [&](size_t i, const SeenX &seen) {
+                const SeenX d = relative_to_camera(rel, seen);
+                dpan[i] = d.pan_deg;
+                dtilt[i] = d.tilt_deg;
+            });
+        return;
+    }
+    const InverseView<q16> inverse{};
     for (size_t i = 0; i < count; ++i) {
         const SeenX d = unproject_point_rel(rel, inverse, Pixel{px[i], py[i]});
         dpan[i] = d.pan_deg;

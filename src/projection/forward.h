@@ -78,7 +78,9 @@ struct ForwardView<q16> {
 
 [[gnu::always_inline]] inline ForwardView<q16> forward_view_x(const vantro_context &ctx)
 {
-    ForwardView<q16> v{};
+    // Every field is set below: a value-initialised view costs a memset on
+    // the camera's target.
+    ForwardView<q16> v;
     v.code = ctx.projection_type;
     v.ctx = &ctx;
     v.width = ctx.pic_width;
@@ -96,6 +98,8 @@ struct ForwardView<q16> {
     v.half_hfov_rad = q16_mul(q16_halve(hfov_deg), q16_dtor);
     v.half_vfov_rad = q16_mul(q16_halve(vfov_deg), q16_dtor);
     v.centre = v.half_vfov_rad == 0 || v.half_hfov_rad == 0;
+    v.sin_k = 0;
+    v.cos_k = 0;
     if (v.centre)
         return v;
     const q16 cam_tilt_rad = q16_deg_to_rad(cam_tilt_deg);

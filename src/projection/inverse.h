@@ -364,6 +364,12 @@ struct RelativeViewX {
     return v;
 }
 
+inline SeenX relative_to_camera(const RelativeViewX &rel, SeenX seen)
+{
+    return {angles::reduce_turns(q16_sub(seen.pan_deg, rel.cam_pan_deg)),
+            angles::reduce_turns(q16_sub(seen.tilt_deg, rel.cam_tilt_deg))};
+}
+
 // `inverse` is consulted only without the dewarp status.
 [[gnu::always_inline]] inline SeenX unproject_point_rel(const RelativeViewX &rel, const InverseView<q16> &inverse, Pixel displayed)
 {
@@ -389,8 +395,7 @@ struct RelativeViewX {
         seen.tilt_deg = q16_add(rel.cam_tilt_deg, q16_sub(q16_mul(rel.vfov_deg, q16_half),
                                                           q16_mul(rel.vfov_deg, q16_div(py, q16_from_int(rel.height)))));
     }
-    return {angles::reduce_turns(q16_sub(seen.pan_deg, rel.cam_pan_deg)),
-            angles::reduce_turns(q16_sub(seen.tilt_deg, rel.cam_tilt_deg))};
+    return relative_to_camera(rel, seen);
 }
 
 }  // namespace vantro::projection
