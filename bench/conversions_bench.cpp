@@ -157,7 +157,7 @@ void floor_inverse(benchmark::State &state)
         }
         float rho = fm::sqrtf(dep(f.rho2, kh, kv));
         float a = dep(f.rho, rho);
-        float theta = model == 0 ? fm::asinf(a) : model == 1 ? a : fm::atanf(a);
+        float theta = inverse_law(model, a);
         float z = f.small ? static_cast<float>(std::sqrt(dep(f.zarg_d, theta)))
                           : fm::sqrtf(dep(f.zarg, fm::sinf(dep(f.theta, theta))));
         float sk = 0.0f;
@@ -319,8 +319,9 @@ void floor_to_ptz_x(benchmark::State &state)
         const FixedInverseCall &f = calls[i++ & mask];
         const float nh = law(model, f.h), nv = law(model, f.v);
         const q16 rho = fx_sqrtx(dep(f.q, nh, nv), 16);
-        const float a = dep(f.a, rho);
-        const float th = model == 0 ? fm::asinf(fm::clamp_unit(a)) : model == 1 ? a : fm::atanf(a);
+        // The float law: the q16 form's clamp of orthographic radii past 1
+        // is no call, and its conversions are not part of the floor.
+        const float th = inverse_law(model, dep(f.a, rho));
         q16 s = 0;
         if (!f.small)
             s = fx_sinx(dep(f.theta, th), 16);

@@ -16,6 +16,7 @@
 #include "bench_support.h"
 #include "numbers/float_math.h"
 #include "numbers/q16.h"
+#include "projection/lens_models.h"
 
 namespace bench {
 
@@ -32,7 +33,22 @@ inline constexpr float dtor = 0.017453292f;
 inline constexpr float rtod = 57.29578f;
 inline constexpr double rtod_d = 57.295780181884766;
 
-inline float law(int model, float a) { return model == 0 ? fm::sinf(a) : model == 1 ? a : fm::tanf(a); }
+// The radial law of a model and its inverse, from the library's table.
+inline float law(int model, float a)
+{
+    return vantro::projection::with_lens_model(model, [&](auto m) { return decltype(m)::radius(a); });
+}
+
+template <class N>
+inline N inverse_law(int model, N rho)
+{
+    return vantro::projection::with_lens_model(model, [&](auto m) { return decltype(m)::angle(rho); });
+}
+
+inline bool near_right_angle_rule(int model)
+{
+    return vantro::projection::with_lens_model(model, [](auto m) { return decltype(m)::near_right_angle_rule; });
+}
 
 // ---- float forward: 3 sincos, sqrt, asin, up to 3 laws ----------------------
 struct ForwardCall {
@@ -76,8 +92,8 @@ inline ForwardCall forward_call(int model, float pan, float tilt)
     c.r = std::sqrt(c.w);
     c.theta = static_cast<float>(std::asin(c.r));
     c.lens = model;
-    if (model == 2 && std::fabs(static_cast<double>(c.theta) - 1.5707963267948966) < 1e-5)
-        c.lens = 1;
+    if (near_right_angle_rule(model) && vantro::projection::near_right_angle(c.theta))
+        c.lens = vantro::projection::NearRightAngle::code;
     c.radial = !(c.theta < 0.1f);
     if (c.radial) {
         const double g = law(c.lens, c.theta);
@@ -121,7 +137,7 @@ inline InverseCall inverse_call(int model, int px, int py)
     const float X0 = law(model, c.hh) * sx, Y0 = law(model, c.hv) * sy;
     c.rho2 = X0 * X0 + Y0 * Y0;
     c.rho = fm::sqrtf(c.rho2);
-    const float theta = model == 1 ? c.rho : model == 0 ? fm::asinf(c.rho) : fm::atanf(c.rho);
+    const float theta = inverse_law(model, c.rho);
     c.theta = theta;
     float x, y, z;
     c.small = theta < 0.1f;
@@ -216,8 +232,8 @@ inline FixedForwardCall fixed_forward_call(int model, q16 pan, q16 tilt, const v
     const q16 theta = q16_from_float(fm::asinf(c.r));
     c.ang = q16_to_float(theta);
     c.lens = model;
-    if (model == 2 && std::fabs(static_cast<double>(c.ang) - 1.5707963267948966) < 1e-5)
-        c.lens = 1;
+    if (near_right_angle_rule(model) && vantro::projection::near_right_angle(c.ang))
+        c.lens = vantro::projection::NearRightAngle::code;
     c.radial = r != 0 && theta > 6553;
     c.h = q16_to_float(q16_mul(q16_div(hfov, 0x20000), 1144));
     c.v = q16_to_float(q16_mul(q16_div(vfov, 0x20000), 1144));
@@ -230,6 +246,7 @@ struct FixedInverseCall {
     float h, v;  // normaliser law arguments
     q16 q;       // fx_sqrt argument
     float a;     // atanf / asinf argument
+    q16 rho;     // the same in q16
     q16 theta;   // fx_sin argument when not small
     bool small;
     q16 zarg;    // fx_sqrt argument
@@ -257,9 +274,8 @@ inline FixedInverseCall fixed_inverse_call(int model, int x, int y, const vantro
     c.q = q16_add(q16_mul(u, u), q16_mul(v, v));
     const q16 rho = fx_sqrtx(c.q, 16);
     c.a = q16_to_float(rho);
-    const q16 theta = model == 0 ? q16_from_float(fm::asinf(fm::clamp_unit(c.a)))
-                      : model == 1 ? q16_from_float(c.a)
-                                   : q16_from_float(fm::atanf(c.a));
+    c.rho = rho;
+    const q16 theta = inverse_law(model, rho);
     c.theta = theta;
     q16 cx, cy, cz;
     c.small = !(rho != 0 && theta > 6553);

@@ -1,11 +1,11 @@
-// The fixed-point projections over arrays of points: the camera's values (its
-// tilt's sine and cosine, the normalisers of the fields of view) once per
-// call, then exactly the per-point steps of the single-point functions, run
-// stage by stage over blocks of points (the relative form point by point: its
-// dewarp mapping has no calls to overlap).
+// The fixed-point projections over arrays of points: the camera's part once
+// per call, then exactly the per-point steps of the single-point functions,
+// run stage by stage over blocks of points (the dewarp mapping of the relative
+// form point by point: it has no calls to overlap).
 #include <cstddef>
 
-#include "projection/fixed_kernel.h"
+#include "projection/forward.h"
+#include "projection/inverse.h"
 
 using namespace vantro;
 using namespace vantro::projection;
@@ -15,25 +15,45 @@ extern "C" {
 VANTRO_API void vantro_to_pixel_x2_batch(const vantro_context *ctx, int *px, int *py, q16 *off_axis, const q16 *pan,
                                          const q16 *tilt, size_t count) noexcept
 {
-    project_points_x(*ctx, fixed_forward_view(*ctx), px, py, pan, tilt, count, [&](size_t i, q16 angle) {
+    project_points(forward_view_x(*ctx), pan, tilt, count, [&](size_t i, const ProjectedPixel &p) {
+        px[i] = p.pixel.x;
+        py[i] = p.pixel.y;
         if (off_axis != nullptr)
-            off_axis[i] = angle;
+            off_axis[i] = p.off_axis_deg;
     });
 }
 
 VANTRO_API void vantro_to_ptz_x_batch(const vantro_context *ctx, q16 *pan, q16 *tilt, const int *px, const int *py,
                                       size_t count) noexcept
 {
-    unproject_pixels_x(*ctx, fixed_inverse_view(*ctx), pan, tilt, px, py, count);
+    unproject_points(
+        inverse_view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
+        [&](size_t i, const SeenX &seen) {
+            pan[i] = seen.pan_deg;
+            tilt[i] = seen.tilt_deg;
+        });
 }
 
 VANTRO_API void vantro_to_ptz_x_rel_batch(const vantro_context *ctx, q16 *dpan, q16 *dtilt, const int *px,
                                           const int *py, size_t count) noexcept
 {
-    const FixedRelativeView rel = fixed_relative_view(*ctx);
-    const FixedInverseView inverse = rel.dewarp ? FixedInverseView{} : fixed_inverse_view(*ctx);
-    for (size_t i = 0; i < count; ++i)
-        unproject_point_x_rel(*ctx, rel, inverse, &dpan[i], &dtilt[i], px[i], py[i]);
+    const RelativeViewX rel = relative_view_x(*ctx);
+    if (!rel.dewarp) {
+        unproject_points(
+            inverse_view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
+            [&](size_t i, const SeenX &seen) {
+                const SeenX d = relative_to_camera(rel, seen);
+                dpan[i] = d.pan_deg;
+                dtilt[i] = d.tilt_deg;
+            });
+        return;
+    }
+    const InverseView<q16> inverse{};
+    for (size_t i = 0; i < count; ++i) {
+        const SeenX d = unproject_point_rel(rel, inverse, Pixel{px[i], py[i]});
+        dpan[i] = d.pan_deg;
+        dtilt[i] = d.tilt_deg;
+    }
 }
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // The C interface of the floating-point projections.
 #include "context/context.h"
-#include "projection/float_kernel.h"
-#include "projection/float_projection.h"
+#include "projection/forward.h"
+#include "projection/inverse.h"
 #include "projection/screen.h"
 
 using namespace vantro;
@@ -12,15 +12,14 @@ extern "C" {
 namespace {
 
 // The kernels inline, so that a call costs no second call and frame.
-inline Projected project(const vantro_context &ctx, float pan, float tilt)
+[[gnu::always_inline]] inline Projected project(const vantro_context &ctx, float pan, float tilt)
 {
-    const ForwardView view = forward_view(ctx);
-    return project_point(view, NormalisersOnDemand{view}, pan, tilt);
+    return project_point(forward_view_f(ctx), pan, tilt);
 }
 
 inline Seen unproject(const vantro_context &ctx, Screen displayed)
 {
-    return unproject_point(inverse_view(ctx), displayed);
+    return unproject_point(inverse_view_f(ctx), displayed);
 }
 
 }  // namespace
@@ -75,11 +74,11 @@ VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, flo
 {
     // The view holds the camera's pan and tilt already; reading them from
     // the context again would only convert them a second time.
-    const InverseView view = inverse_view(*ctx);
+    const InverseView<float> view = inverse_view_f(*ctx);
     Screen s = pixels_to_screen(ctx->pic_width, ctx->pic_height, {px, py});
     Seen seen = unproject_point(view, s);
-    *dpan = angles::reduce_turn_once(seen.pan_deg - view.cam_pan);
-    *dtilt = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt);
+    *dpan = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
+    *dtilt = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
     return seen.pan_deg;
 }
 

@@ -1,10 +1,10 @@
-// The floating-point projections over arrays of points: the camera's values
-// (its tilt's sine and cosine, the normalisers of the fields of view) once per
-// call, then exactly the per-point steps of the single-point functions, run
-// stage by stage over blocks of points.
+// The floating-point projections over arrays of points: the camera's part once
+// per call, then exactly the per-point steps of the single-point functions,
+// run stage by stage over blocks of points.
 #include <cstddef>
 
-#include "projection/float_kernel.h"
+#include "projection/forward.h"
+#include "projection/inverse.h"
 
 using namespace vantro;
 using namespace vantro::projection;
@@ -14,7 +14,7 @@ extern "C" {
 VANTRO_API void vantro_ptz_to_screen_batch(const vantro_context *ctx, float *sx, float *sy, float *off_axis,
                                            const float *pan, const float *tilt, size_t count) noexcept
 {
-    project_points(forward_view(*ctx), pan, tilt, count, [&](size_t i, const Projected &p) {
+    project_points(forward_view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected &p) {
         sx[i] = p.screen.x;
         sy[i] = p.screen.y;
         if (off_axis != nullptr)
@@ -27,7 +27,7 @@ VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int
 {
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
-    project_points(forward_view(*ctx), pan, tilt, count, [&](size_t i, const Projected &p) {
+    project_points(forward_view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected &p) {
         const Pixel pixel = screen_to_pixels(width, height, p.screen);
         px[i] = pixel.x;
         py[i] = pixel.y;
@@ -39,23 +39,28 @@ VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int
 VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, float *tilt, const int *px,
                                       const int *py, size_t count) noexcept
 {
-    unproject_pixels(inverse_view(*ctx), ctx->pic_width, ctx->pic_height, px, py, count,
-                     [&](size_t i, const Seen &seen) {
-                         pan[i] = seen.pan_deg;
-                         tilt[i] = seen.tilt_deg;
-                     });
+    const int width = ctx->pic_width;
+    const int height = ctx->pic_height;
+    unproject_points(
+        inverse_view_f(*ctx), count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
+        [&](size_t i, const Seen &seen) {
+            pan[i] = seen.pan_deg;
+            tilt[i] = seen.tilt_deg;
+        });
 }
 
 VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan, float *dtilt, const int *px,
                                           const int *py, size_t count) noexcept
 {
-    const float cam_pan = context::pan_f(*ctx);
-    const float cam_tilt = context::tilt_f(*ctx);
-    unproject_pixels(inverse_view(*ctx), ctx->pic_width, ctx->pic_height, px, py, count,
-                     [&](size_t i, const Seen &seen) {
-                         dpan[i] = angles::reduce_turn_once(seen.pan_deg - cam_pan);
-                         dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - cam_tilt);
-                     });
+    const int width = ctx->pic_width;
+    const int height = ctx->pic_height;
+    const InverseView<float> view = inverse_view_f(*ctx);
+    unproject_points(
+        view, count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
+        [&](size_t i, const Seen &seen) {
+            dpan[i] = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
+            dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
+        });
 }
 
 }  // extern "C"

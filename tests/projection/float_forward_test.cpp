@@ -5,7 +5,7 @@
 
 #include "angles/pan.h"
 #include "float_test_support.h"
-#include "projection/float_projection.h"
+#include "projection/projection.h"
 #include "vantro.h"
 
 namespace vantro::test {

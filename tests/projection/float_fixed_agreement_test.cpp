@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fixture.h"
+#include "fixed_test_support.h"
 
 using namespace vantro::test;
 
@@ -112,7 +112,7 @@ Camera random_camera(Lcg &g, int model)
     return c;
 }
 
-void apply(const View &v, const Camera &c)
+void apply(const FixedView &v, const Camera &c)
 {
     vantro_set_pantilt_x(v.ctx, deg(c.pan), deg(c.tilt));
     vantro_set_horiz_fov_x(v.ctx, deg(c.hfov));
@@ -126,7 +126,7 @@ TEST(Agreement, ForwardWithinTwoPixels)
     Lcg g{12345};
     int compared = 0;
     for (bool float_mode : {false, true}) {
-        View v(float_mode);
+        FixedView v(float_mode);
         for (int model : {0, 1, 2, 7}) {
             for (int i = 0; i < 2000; ++i) {
                 Camera c = random_camera(g, model);
@@ -160,7 +160,7 @@ TEST(Agreement, InverseWithinFiveHundredthsOfADegree)
     Lcg g{67890};
     int compared = 0;
     for (bool float_mode : {false, true}) {
-        View v(float_mode);
+        FixedView v(float_mode);
         for (int model : {0, 1, 2, 7}) {
             for (int i = 0; i < 2000; ++i) {
                 Camera c = random_camera(g, model);

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "fixture.h"
+#include "fixed_test_support.h"
 
 using namespace vantro::test;
 
@@ -13,14 +13,14 @@ struct Dir {
     q16 pan, tilt;
 };
 
-Dir at(const View &v, int x, int y)
+Dir at(const FixedView &v, int x, int y)
 {
     Dir d{INT_MIN, INT_MIN};
     vantro_to_ptz_x(v.ctx, &d.pan, &d.tilt, x, y);
     return d;
 }
 
-Dir rel(const View &v, int x, int y)
+Dir rel(const FixedView &v, int x, int y)
 {
     Dir d{INT_MIN, INT_MIN};
     vantro_to_ptz_x_rel(v.ctx, &d.pan, &d.tilt, x, y);
@@ -61,7 +61,7 @@ TEST_P(ToPtzX, EdgeCases)
         {"pan wrapped once", 170, 0, 0, 60, 1440, 540, -173.9, 0, 0.01},
     };
     for (const Case &c : cases) {
-        View v(GetParam());
+        FixedView v(GetParam());
         vantro_set_pantilt_x(v.ctx, deg(c.cam_pan), deg(c.cam_tilt));
         vantro_set_pic_rot(v.ctx, c.rot);
         vantro_set_horiz_fov_x(v.ctx, deg(c.hfov));
@@ -106,7 +106,7 @@ TEST_P(ToPtzX, RelativeCases)
         {"720 is left at -360", true, 720, 0, 360, 90, 960, 540, -360, 0, 0},
     };
     for (const Case &c : cases) {
-        View v(GetParam());
+        FixedView v(GetParam());
         vantro_set_dewarp_status(v.ctx, c.dewarp);
         vantro_set_pantilt_x(v.ctx, deg(c.cam_pan), deg(c.cam_tilt));
         vantro_set_horiz_fov_x(v.ctx, deg(c.hfov));
@@ -161,7 +161,7 @@ TEST_P(ToPtzX, TiltedOverAndPastThePole)
         {"past the nadir", 0, -80, 2, 960, 938, {0, -6227635}},
     };
     for (const Case &c : cases) {
-        View v(GetParam());
+        FixedView v(GetParam());
         vantro_set_pantilt_x(v.ctx, deg(c.cam_pan), deg(c.cam_tilt));
         vantro_set_projection_type(v.ctx, c.model);
         Dir d = at(v, c.x, c.y);
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(BothModes, ToPtzX, ::testing::Values(false, true),
 // Without dewarp mode the relative form is the absolute one minus the camera.
 TEST(ToPtzX, RelativeIsAbsoluteMinusCamera)
 {
-    View v;
+    FixedView v;
     vantro_set_pantilt_x(v.ctx, deg(-20), deg(-30));
     for (auto [x, y] : {std::pair{1440, 270}, {0, 0}, {1920, 1080}, {700, 900}}) {
         Dir a = at(v, x, y);
@@ -191,7 +191,7 @@ TEST(ToPtzX, RelativeIsAbsoluteMinusCamera)
 // would be NaN and the tilt whatever NaN converts to.
 TEST(ToPtzX, ElevationSineLimitedToOne)
 {
-    View v;
+    FixedView v;
     vantro_set_pantilt_x(v.ctx, 0, deg(71));
     Dir d = at(v, 960, 26);
     EXPECT_EQ(d.pan, 0);
@@ -215,7 +215,7 @@ TEST(ToPtzX, FieldsOfViewTooNarrowForQ16)
         {57, 57, 655299, 1311047},
     };
     for (const Case &c : cases) {
-        View v;
+        FixedView v;
         vantro_set_pantilt_x(v.ctx, deg(10), deg(20));
         vantro_set_horiz_fov_x(v.ctx, c.hfov);
         vantro_set_vert_fov_x(v.ctx, c.vfov);
@@ -278,7 +278,7 @@ TEST(ToPtzX, ZeroSizedPictureGivesTheCamera)
 {
     for (bool dewarp : {false, true}) {
         for (auto [w, h] : {std::pair{0, 1080}, {1920, 0}}) {
-            View v;
+            FixedView v;
             vantro_set_dewarp_status(v.ctx, dewarp);
             vantro_set_pantilt_x(v.ctx, deg(10), deg(20));
             vantro_set_pic_dim(v.ctx, w, h);
@@ -297,7 +297,7 @@ TEST(ToPtzX, ZeroSizedPictureGivesTheCamera)
 // one 90 degrees off the axis in their bearing.
 TEST(ToPtzX, OrthographicBeyondTheCircle)
 {
-    View v;
+    FixedView v;
     vantro_set_projection_type(v.ctx, 0);
     vantro_set_horiz_fov_x(v.ctx, deg(120));
     vantro_set_vert_fov_x(v.ctx, deg(90));
@@ -314,7 +314,7 @@ TEST(ToPtzX, OrthographicBeyondTheCircle)
 TEST(ToPtzX, RoundTripThroughThePixel)
 {
     for (int model : {0, 1, 2}) {
-        View v;
+        FixedView v;
         vantro_set_projection_type(v.ctx, model);
         vantro_set_pantilt_x(v.ctx, deg(40), deg(-25));
         int x, y;

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "fixture.h"
+#include "fixed_test_support.h"
 
 using namespace vantro::test;
 
@@ -21,7 +21,7 @@ struct Projected {
     q16 angle;
 };
 
-Projected project(const View &v, q16 pan, q16 tilt)
+Projected project(const FixedView &v, q16 pan, q16 tilt)
 {
     Projected p{{INT_MIN, INT_MIN}, 0};
     p.angle = vantro_to_pixel_x2(v.ctx, &p.pixel.x, &p.pixel.y, pan, tilt);
@@ -75,7 +75,7 @@ TEST_P(ToPixelX, EdgeCases)
         {"pan folded across the seam", 170, 0, 1920, 1080, 60, -170, 0, {1565, 540}, 20.003, 20.005},
     };
     for (const Case &c : cases) {
-        View v(GetParam());
+        FixedView v(GetParam());
         vantro_set_pantilt_x(v.ctx, deg(c.cam_pan), 0);
         vantro_set_pic_rot(v.ctx, c.rot);
         vantro_set_pic_dim(v.ctx, c.width, c.height);
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(BothModes, ToPixelX, ::testing::Values(false, true),
 
 TEST(ToPixelX, SecondNameIsTheSameOperation)
 {
-    View v;
+    FixedView v;
     vantro_set_pantilt_x(v.ctx, deg(-20), deg(10));
     Pix a, b;
     q16 ra = vantro_to_pixel_x2(v.ctx, &a.x, &a.y, deg(-12.5), deg(3));
@@ -106,7 +106,7 @@ TEST(ToPixelX, SecondNameIsTheSameOperation)
 // of one behind the camera, and its angle says so).
 TEST(ToPixelX, HorizonWindowBounds)
 {
-    View v;
+    FixedView v;
     for (q16 tilt : {0x1DFFFF, -0x1DFFFF}) {
         Projected p = project(v, deg(100), tilt);
         EXPECT_EQ(p.pixel.x, 19200) << tilt;
@@ -123,7 +123,7 @@ TEST(ToPixelX, HorizonWindowBounds)
 // +180 otherwise; the two sides differ by the sign of a tiny sine, one pixel.
 TEST(ToPixelX, HalfTurnFoldsBySide)
 {
-    View v;
+    FixedView v;
     auto at = [&](double cam, double pan) {
         vantro_set_pantilt_x(v.ctx, deg(cam), 0);
         return project(v, deg(pan), deg(30)).pixel;
@@ -141,7 +141,7 @@ TEST(ToPixelX, HalfTurnFoldsBySide)
 // exception and lands at the ten-width limit.
 TEST(ToPixelX, RectilinearCode2AtNinetyDegrees)
 {
-    View v;
+    FixedView v;
     auto at = [&](int model) {
         vantro_set_projection_type(v.ctx, model);
         return project(v, deg(90), deg(30));
@@ -162,7 +162,7 @@ TEST(ToPixelX, ModelsInsideThePicture)
         Pix pixel;
     } cases[] = {{0, {1292, 402}}, {1, {1279, 404}}, {2, {1253, 408}}};
     for (const Case &c : cases) {
-        View v;
+        FixedView v;
         vantro_set_projection_type(v.ctx, c.model);
         EXPECT_EQ(project(v, deg(10), deg(5)).pixel, c.pixel) << c.model;
     }
@@ -185,7 +185,7 @@ TEST(ToPixelX, FieldsOfViewTooNarrowForQ16)
         {57, deg(40), false, 0}, {deg(60), 57, false, 0},
     };
     for (const Case &c : cases) {
-        View v;
+        FixedView v;
         vantro_set_horiz_fov_x(v.ctx, c.hfov);
         vantro_set_vert_fov_x(v.ctx, c.vfov);
         Projected p = project(v, deg(10), deg(5));
@@ -199,7 +199,7 @@ TEST(ToPixelX, FieldsOfViewTooNarrowForQ16)
     }
     // One raw unit narrower the tangent is a raw unit: a position far out,
     // and the same angle.
-    View v;
+    FixedView v;
     vantro_set_horiz_fov_x(v.ctx, 23589120);
     Projected p = project(v, deg(10), deg(5));
     EXPECT_EQ(p.pixel, (Pix{-19199, 408}));
@@ -281,7 +281,7 @@ TEST(ToPixelX, DegenerateViewsInEveryForm)
 // keeps its low 32 bits, a defined (if useless) pixel on the far side.
 TEST(ToPixelX, WidePictureAtTheLimitWraps)
 {
-    View v;
+    FixedView v;
     vantro_set_pic_dim(v.ctx, 4000, 1080);
     EXPECT_EQ(project(v, deg(100), 0).pixel, (Pix{-25535, 540}));
     EXPECT_EQ(project(v, deg(-100), 0).pixel, (Pix{25536, 540}));
@@ -291,7 +291,7 @@ TEST(ToPixelX, WidePictureAtTheLimitWraps)
 
 TEST(ToPixelX, CameraLookingStraightDown)
 {
-    View v;
+    FixedView v;
     vantro_set_pantilt_x(v.ctx, 0, deg(-90));
     Pix above = project(v, 0, deg(-80)).pixel;
     Pix right = project(v, deg(90), deg(-80)).pixel;

@@ -15,10 +15,10 @@ namespace vantro::test {
 inline q16 deg(double d) { return static_cast<q16>(std::lround(d * 65536.0)); }
 inline double value(q16 q) { return q / 65536.0; }
 
-struct View {
+struct FixedView {
     vantro_context *ctx;
 
-    explicit View(bool float_mode = false) : ctx(context::create(float_mode, context::Calibration::skip))
+    explicit FixedView(bool float_mode = false) : ctx(context::create(float_mode, context::Calibration::skip))
     {
         vantro_set_pantilt_x(ctx, 0, 0);
         vantro_set_horiz_fov_x(ctx, deg(60));
@@ -27,9 +27,9 @@ struct View {
         vantro_set_pic_rot(ctx, 0);
         vantro_set_projection_type(ctx, 2);
     }
-    ~View() { context::destroy(ctx); }
-    View(const View &) = delete;
-    View &operator=(const View &) = delete;
+    ~FixedView() { context::destroy(ctx); }
+    FixedView(const FixedView &) = delete;
+    FixedView &operator=(const FixedView &) = delete;
     vantro_context *operator->() const { return ctx; }
 };
 
