@@ -6,10 +6,10 @@ Offline, inside a venv made with `/usr/bin/python3 -m venv --system-site-package
 
     python -m pip install --no-build-isolation --no-index ./python
 
-Build-time settings (environment):
-    VANTRO_ROOT_PREFIX  prefix of the library's fixed paths, for test builds
-                        only (as the CMake option of that name); empty: the
-                        real paths
+The library's files lie under the root that vantro.set_root chooses at run
+time, at first the camera's own paths.
+
+Build-time setting (environment):
     VANTRO_BUILD_JOBS   parallel compilations (default: the CPU count)
 """
 import os
@@ -32,14 +32,11 @@ def rel(path):
     return os.path.relpath(path, HERE)
 
 
-def c_string(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
-
-
-ROOT_PREFIX = os.environ.get("VANTRO_ROOT_PREFIX", "")
-# The library's code is compiled with the paths of this build; the binding,
-# which names them in vantro.paths(), with the same.
-PATH_MACROS = [("VANTRO_ROOT_PREFIX", c_string(ROOT_PREFIX))]
+# The library's sources as the CMake target vantro_rooted compiles them: each
+# fixed path a root chosen at run time followed by the camera's path, the
+# root empty (the camera's paths) until set. The binding, which sets and names
+# them, sees the same declarations.
+PATH_MACROS = [("VANTRO_RUNTIME_ROOT", None)]
 
 # What every library object is compiled with in the CMake build: results bit
 # for bit need each float operation rounded where written.
@@ -49,11 +46,11 @@ FILE_OFFSETS = [("_FILE_OFFSET_BITS", "64")]
 library_sources = sorted(rel(p) for p in (ROOT / "src").glob("*/*.cpp"))
 
 libraries = [
-    ("vantro_core", {
+    ("vantro_rooted", {
         "sources": library_sources,
         "include_dirs": [rel(ROOT / "include"), rel(ROOT / "src")],
-        "macros": [("VANTRO_BUILDING_LIBRARY", None)] + PATH_MACROS + FILE_OFFSETS,
-        "cflags": ["-std=c++20", *NUMBERS, "-fno-exceptions", "-fno-rtti", "-fvisibility=hidden",
+        "macros": PATH_MACROS + FILE_OFFSETS,
+        "cflags": ["-std=c++20", "-fPIC", *NUMBERS, "-fno-exceptions", "-fno-rtti", "-fvisibility=hidden",
                    "-fvisibility-inlines-hidden", "-fno-semantic-interposition"],
     }),
     ("vantro_platform", {

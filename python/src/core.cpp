@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -214,14 +215,42 @@ PYBIND11_MODULE(_core, m)
 {
     m.doc() = "The library's functions over numpy buffers (internal; use the vantro package).";
 
+    // The root of the library's files. The path strings the library uses
+    // are replaced by set_root, so it and every reader of them hold file_lock.
+    m.def("set_root", [](const std::string &dir) {
+        py::gil_scoped_release nogil;
+        std::lock_guard<std::mutex> files(file_lock);
+        vantro::paths::set_root(dir);
+    });
+    m.def("root", [] {
+        std::string dir;
+        {
+            py::gil_scoped_release nogil;
+            std::lock_guard<std::mutex> files(file_lock);
+            dir = vantro::paths::root();
+        }
+        return dir;
+    });
     m.def("paths", [] {
+        using vantro::paths::Path;
+        const std::pair<const char *, const Path *> roles[] = {
+            {"projection_marker", &vantro::paths::projection_marker},
+            {"misalignment_data", &vantro::paths::misalignment_data},
+            {"config_dir", &vantro::paths::config_dir},
+            {"remote_config", &vantro::paths::remote_config},
+            {"ovra_config", &vantro::paths::ovra_config},
+            {"ovra_backup", &vantro::paths::ovra_backup},
+        };
+        std::string full[std::size(roles)];
+        {
+            py::gil_scoped_release nogil;
+            std::lock_guard<std::mutex> files(file_lock);
+            for (size_t k = 0; k < std::size(roles); ++k)
+                full[k] = roles[k].second->c_str();
+        }
         py::dict d;
-        d["projection_marker"] = vantro::paths::projection_marker;
-        d["misalignment_data"] = vantro::paths::misalignment_data;
-        d["config_dir"] = vantro::paths::config_dir;
-        d["remote_config"] = vantro::paths::remote_config;
-        d["ovra_config"] = vantro::paths::ovra_config;
-        d["ovra_backup"] = vantro::paths::ovra_backup;
+        for (size_t k = 0; k < std::size(roles); ++k)
+            d[roles[k].first] = full[k];
         return d;
     });
 

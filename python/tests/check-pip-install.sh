@@ -2,11 +2,11 @@
 # The pyproject route from a fresh clone: the tracked files of the source
 # tree copied into an empty directory, a venv of Debian's interpreter with its
 # packages, the README's install command (offline), then the pytest suite
-# against the installed package.
+# against the installed package, which is built as a user builds it (the
+# camera's own paths) and set to the test root by the suite.
 # usage: check-pip-install.sh SOURCE_DIR WORK_DIR LIBVANTRO ROOT_PREFIX
 #   LIBVANTRO    the libvantro.so the suite compares with
-#   ROOT_PREFIX  the test root that library was built with; the package is
-#                built with the same (VANTRO_ROOT_PREFIX)
+#   ROOT_PREFIX  the test root that library was built with
 set -euo pipefail
 src=$1 work=$2 lib=$3 root=$4
 
@@ -27,7 +27,7 @@ fi
 /usr/bin/python3 -m venv --system-site-packages "$work/venv"
 cd "$work/clone"
 export PIP_NO_CACHE_DIR=1 PIP_DISABLE_PIP_VERSION_CHECK=1 VANTRO_BUILD_JOBS=${VANTRO_BUILD_JOBS:-4}
-VANTRO_ROOT_PREFIX=$root "$work/venv/bin/python" -m pip install --no-build-isolation --no-index ./python
+"$work/venv/bin/python" -m pip install --no-build-isolation --no-index ./python
 
 cd "$work"
 installed=$("$work/venv/bin/python" -c 'import vantro; print(vantro.__file__)')
@@ -35,5 +35,11 @@ case $installed in
   "$work/venv/"*) ;;
   *) echo "check-pip-install.sh: vantro imported from $installed, not from the venv" >&2; exit 1 ;;
 esac
-VANTRO_LIBRARY=$lib MPLBACKEND=Agg bash "$work/clone/python/tests/run-pytest.sh" "$work/venv/bin/python" -q \
+# As a user installs it: the camera's own files until set_root.
+defaults=$("$work/venv/bin/python" -c 'import vantro; print(vantro.root(), vantro.paths()["ovra_config"])')
+if [ "$defaults" != "/ /etc/vantro/ovra.conf" ]; then
+  echo "check-pip-install.sh: the installed vantro starts at $defaults, not at the camera's paths" >&2
+  exit 1
+fi
+VANTRO_LIBRARY=$lib VANTRO_TEST_ROOT=$root MPLBACKEND=Agg bash "$work/clone/python/tests/run-pytest.sh" "$work/venv/bin/python" -q \
   "$work/clone/python/tests"

@@ -2,9 +2,10 @@
 
 Every result of the package is compared with the library's single-point C
 functions, called one point at a time through ctypes on the shared library
-named by VANTRO_LIBRARY (libvantro.so of a build whose root prefix is the
-one the package was built with). The tests refuse to run on a package that
-uses the real fixed paths: they create and remove the library's files.
+named by VANTRO_LIBRARY, a libvantro.so of a test build. VANTRO_TEST_ROOT
+names that build's root prefix; the package is pointed at it with
+vantro.set_root before any test runs, so that both see the same files, which
+the tests create and remove. The machine's own files are never touched.
 """
 import ctypes
 import os
@@ -175,13 +176,21 @@ def pytest_report_header(config):
             f"files under: {vantro.paths()['config_dir']}"]
 
 
+def library_test_root():
+    """The root prefix of the libvantro.so the tests compare with."""
+    return os.environ.get("VANTRO_TEST_ROOT", "")
+
+
 def pytest_configure(config):
+    test = library_test_root()
+    if test.strip("/") == "":
+        raise pytest.UsageError("VANTRO_TEST_ROOT must name the root prefix of the test build of "
+                                "VANTRO_LIBRARY: the tests create and remove the library's files there")
+    os.makedirs(test, exist_ok=True)
+    vantro.set_root(test)
     for d in _test_root_dirs():
-        if d in ("/usr/share/vantro", "/var/run/ptz", "/etc/vantro"):
-            raise pytest.UsageError(
-                "this vantro package uses the real fixed paths; the tests create and remove the "
-                "library's files and run only on a build with a root prefix (the test preset, or "
-                "VANTRO_ROOT_PREFIX for setup.py)")
+        if d.startswith(("/usr/share/vantro", "/var/run/ptz", "/etc/vantro")):
+            raise pytest.UsageError(f"vantro.set_root({test!r}) left the package at the machine's {d}")
 
 
 @pytest.fixture

@@ -17,12 +17,18 @@ SOURCE = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLES = SOURCE / "examples" / "python"
 
 
+# Runs a script as its own program, its files under the test root.
+UNDER_TEST_ROOT = ("import runpy, sys, vantro; vantro.set_root(sys.argv.pop(1)); del sys.argv[0]; "
+                   "runpy.run_path(sys.argv[0], run_name='__main__')")
+
+
 def run(args, **kw):
     # The scripts import the vantro these tests import.
     package_dir = str(pathlib.Path(vantro.__file__).resolve().parents[1])
     path = os.pathsep.join(p for p in (package_dir, os.environ.get("PYTHONPATH")) if p)
     env = dict(os.environ, MPLBACKEND="Agg", PYTHONDONTWRITEBYTECODE="1", PYTHONPATH=path)
-    r = subprocess.run([sys.executable, *map(str, args)], capture_output=True, text=True, env=env, **kw)
+    r = subprocess.run([sys.executable, "-c", UNDER_TEST_ROOT, vantro.root(), *map(str, args)],
+                       capture_output=True, text=True, env=env, **kw)
     assert r.returncode == 0, r.stderr
     return r.stdout
 

@@ -290,3 +290,75 @@ def test_overview_save_backup_restore(lib, root):
     with pytest.raises(OSError) as e:
         vantro.Overview(cam)
     assert e.value.filename == root["ovra_config"]
+
+
+# --- the root of the files -------------------------------------------------------------
+
+@pytest.fixture
+def two_roots(tmp_path):
+    """Two empty copies of a camera's file tree, a and b; the test root again
+    afterwards."""
+    before = vantro.root()
+    roots = tmp_path / "a", tmp_path / "b"
+    for r in roots:
+        for d in ("etc/vantro", "var/run/ptz", "usr/share/vantro"):
+            (r / d).mkdir(parents=True)
+    yield roots
+    vantro.set_root(before)
+
+
+def test_every_file_follows_the_root(two_roots):
+    a, b = two_roots
+    vantro.set_root("/")
+    on_camera = vantro.paths()
+    assert vantro.root() == "/" and on_camera["ovra_config"] == "/etc/vantro/ovra.conf"
+    vantro.set_root(a)
+    assert vantro.root() == str(a)
+    assert vantro.paths() == {role: str(a) + path for role, path in on_camera.items()}
+
+    write(vantro.paths()["remote_config"], "[channel_1]\ncenter_pan = 1.5\ncenter_tilt = -2.5\n"
+                                           "calibration_status = 1\nauto_calibrated = 0\n")
+    write(vantro.paths()["misalignment_data"], CALIBRATION)
+    cam = vantro.Camera()
+    ov = vantro.Overview(cam)
+    ov.center_pan = 12.25
+    ov.save()
+    assert cam.misalignment_status == 1 and cam.remote_center(1) == (1.5, -2.5)
+
+    vantro.set_root(b)
+    assert not os.path.exists(vantro.paths()["ovra_config"])
+    assert vantro.Overview(cam).center_pan == 0                     # the library's default, not a's file
+    assert vantro.Camera().misalignment_status == 0
+    with pytest.raises(vantro.ChannelError) as e:                   # a camera made under a reads b's files
+        cam.remote_center(1)
+    assert e.value.path == str(b / "etc/vantro/remoteptz.conf")
+    vantro.set_remote_center(1, 30, 40, 2, 1)
+    assert cam.remote_center(1) == (30, 40) and vantro.remote_calibration(1) == (2, 1)
+    ov.save()                                                       # a's overview, saved into b
+    assert vantro.Overview(cam).center_pan == 12.25
+
+    vantro.set_root(a)
+    assert cam.remote_center(1) == (1.5, -2.5) and vantro.remote_calibration(1) == (1, 0)
+    assert sorted(os.listdir(a / "etc/vantro")) == ["ovra.conf", "remoteptz.conf"]
+
+
+def test_set_root_takes_a_directory(two_roots, monkeypatch):
+    a, _ = two_roots
+    vantro.set_root(a)
+    (a / "file").write_text("")
+    for bad, error in [("", ValueError), (a / "missing", FileNotFoundError), (a / "file", NotADirectoryError),
+                       (a / "file/", NotADirectoryError), (bytes(a), TypeError), (None, TypeError),
+                       ("a\0b", ValueError)]:
+        with pytest.raises(error):
+            vantro.set_root(bad)
+        assert vantro.root() == str(a), bad
+    vantro.set_root(f"{a}//")
+    assert vantro.root() == str(a) and vantro.paths()["config_dir"] == f"{a}/etc/vantro"
+    monkeypatch.chdir(a.parent)
+    vantro.set_root("b/")
+    monkeypatch.chdir(a)
+    assert vantro.root() == str(a.parent / "b")                     # taken from the directory at the call
+    vantro.set_root("//")
+    assert vantro.root() == "/" and vantro.paths()["config_dir"] == "/etc/vantro"
+    vantro.set_root(vantro.root())
+    assert vantro.root() == "/"

@@ -38,10 +38,14 @@ Files
 -----
 The library reads fixed files: see vantro.paths(). A Camera's default model
 depends on the projection marker file; Camera() sets the model explicitly.
+They are the camera's own paths (/etc/vantro/...) until vantro.set_root(dir)
+puts them under a copy of a camera's files in dir, as the vantro tool's
+--root does.
 """
 import collections
 import errno as _errno
 import os
+import stat as _stat
 
 import numpy as np
 
@@ -55,7 +59,7 @@ from ._args import scalar_int as _int
 from ._args import scalar_uint32 as _uint32
 
 __all__ = [
-    "Camera", "Overview", "Compensator", "ChannelError", "MODELS", "paths", "q16",
+    "Camera", "Overview", "Compensator", "ChannelError", "MODELS", "paths", "set_root", "root", "q16",
     "pixels_to_screen", "screen_to_pixels",
     "pan_delta", "pan_delta_q16", "wrap_pan", "great_circle", "great_circle_q16",
     "zoom_magnification", "zoom_magnification_q16", "zoom_fov", "zoom_fov_q16",
@@ -78,6 +82,52 @@ def paths():
     projection_marker, misalignment_data, config_dir, remote_config,
     ovra_config, ovra_backup (absolute paths, str)."""
     return dict(_core.paths())
+
+
+def set_root(path):
+    """Puts every file the library reads or writes under the directory path:
+    set_root("cam") makes the overview configuration cam/etc/vantro/ovra.conf,
+    and so on for every file of vantro.paths(). This is what the vantro
+    tool's --root does, a copy of a camera's files standing in for the
+    camera. set_root("/") gives back the camera's own paths, which the
+    module uses until set_root is called.
+
+    path is a str or os.PathLike naming an existing directory (symbolic
+    links followed). A relative path is taken from the current directory at
+    the call, and trailing slashes are dropped; nothing else in it is
+    changed. The directories below it (etc/vantro, var/run/ptz, ...) need not
+    exist: the library reports a missing file as it would on the camera.
+
+    Raises TypeError for anything but a str or path, ValueError for an empty
+    path (give "/" for the camera's own files), FileNotFoundError for a path
+    that does not exist and NotADirectoryError for one that is not a
+    directory; the root is then left as it was.
+
+    The root is one for the whole process. set_root takes the module lock of
+    the file operations, so none of them sees half a change, but a call on
+    another thread may run under either root: choose the root before other
+    threads use the library's files. Cameras and Overviews made before keep
+    working; each later file operation uses the new root.
+    """
+    path = os.fspath(path)
+    if not isinstance(path, str):
+        raise TypeError(f"path: expected a str or os.PathLike of str, got {type(path).__name__}")
+    if path == "":
+        raise ValueError('path: give a directory ("/" for the camera\'s own files)')
+    mode = os.stat(path).st_mode
+    if not _stat.S_ISDIR(mode):
+        raise NotADirectoryError(_errno.ENOTDIR, os.strerror(_errno.ENOTDIR), path)
+    if not os.path.isabs(path):
+        path = os.path.join(os.getcwd(), path)
+    _core.set_root(path.rstrip("/"))
+
+
+def root():
+    """The directory the library's files lie under (str, absolute): "/" for
+    the camera's own paths, otherwise the directory last given to
+    vantro.set_root, without trailing slashes. set_root(root()) changes
+    nothing."""
+    return _core.root() or "/"
 
 
 def _path(role):

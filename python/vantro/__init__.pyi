@@ -1,5 +1,6 @@
 # Type stub of the vantro package: signatures and result types. The docstrings
 # of the module state units and conventions (help(vantro.Camera.to_ptz)).
+import os
 from typing import Literal, NamedTuple, Optional, Tuple, Union
 
 import numpy as np
@@ -19,6 +20,8 @@ Model = Union[Literal["orthographic", "equidistant", "rectilinear"], int]
 MODELS: dict[str, int]
 
 def paths() -> dict[str, str]: ...
+def set_root(path: Union[str, os.PathLike[str]]) -> None: ...
+def root() -> str: ...
 
 class ChannelError(LookupError):
     channel: int
