@@ -9,7 +9,7 @@ extern "C" {
 
 VANTRO_API void vantro_to_ptz_x(const vantro_context *ctx, q16 *pan, q16 *tilt, int px, int py) noexcept
 {
-    const SeenX seen = unproject_point(inverse_view_x(*ctx), Pixel{px, py});
+    const SeenX seen = to_ptz_x(*ctx, Pixel{px, py});
     *pan = seen.pan_deg;
     *tilt = seen.tilt_deg;
 }

@@ -356,4 +356,11 @@ inline void project_points(const ForwardView<N> &view, const N *pan_deg, const N
         });
 }
 
+// One direction to its pixel in fixed point: the exported calls and the
+// remote camera's mappings.
+[[gnu::always_inline]] inline ProjectedPixel to_pixel_x(const vantro_context &ctx, q16 pan_deg, q16 tilt_deg)
+{
+    return project_point(forward_view_x(ctx), pan_deg, tilt_deg);
+}
+
 }  // namespace vantro::projection

@@ -398,4 +398,11 @@ inline SeenX relative_to_camera(const RelativeViewX &rel, SeenX seen)
     return relative_to_camera(rel, seen);
 }
 
+// One pixel to its direction in fixed point: the exported call and the
+// remote camera's mappings.
+[[gnu::always_inline]] inline SeenX to_ptz_x(const vantro_context &ctx, Pixel displayed)
+{
+    return unproject_point(inverse_view_x(ctx), displayed);
+}
+
 }  // namespace vantro::projection

@@ -1,12 +1,24 @@
 // The remote direction of a pixel and, by search, the pixel of a remote
 // direction.
 #include "context/context.h"
-#include "projection/fixed.h"
+#include "projection/forward.h"
+#include "projection/inverse.h"
 #include "remote/search.h"
 #include "remote/store.h"
 #include "remote/window.h"
 
 namespace vantro::remote {
+
+namespace {
+
+void to_ptz_x(const vantro_context &ctx, q16 *pan, q16 *tilt, int x, int y)
+{
+    const projection::SeenX seen = projection::to_ptz_x(ctx, projection::Pixel{x, y});
+    *pan = seen.pan_deg;
+    *tilt = seen.tilt_deg;
+}
+
+}  // namespace
 
 vantro_context *create_window_context() { return context::create(false, context::Calibration::skip); }
 
@@ -16,7 +28,7 @@ void remote_ptz(const vantro_context &ctx, vantro_context *window, q16 *pan, q16
     const q16 center_tilt = context::tilt_x(ctx);
     q16 p, t;
     if (!is_wide(context::horiz_fov_x(ctx))) {
-        projection::to_ptz_x(ctx, &p, &t, x, y);
+        to_ptz_x(ctx, &p, &t, x, y);
     } else {
         const WindowAxis col = window_axis(x, ctx.pic_width);
         const WindowAxis row = window_axis(y, ctx.pic_height);
@@ -27,7 +39,7 @@ void remote_ptz(const vantro_context &ctx, vantro_context *window, q16 *pan, q16
         context::set_pic_dim(*window, col.size, row.size);
         context::set_horiz_fov_x(*window, hf);
         context::set_vert_fov_x(*window, vf);
-        projection::to_ptz_x(*window, &p, &t, col.corner, row.corner);
+        to_ptz_x(*window, &p, &t, col.corner, row.corner);
     }
     turn_over_nadir(p, t);
     *pan = p;
@@ -53,7 +65,9 @@ int remote_to_pixel(vantro_context &ctx, int *px, int *py, q16 pan, q16 tilt, in
     if (!set_center(ctx, channel))
         return -1;
     if (!is_wide(context::horiz_fov_x(ctx))) {
-        projection::to_pixel_x(ctx, px, py, pan, tilt);
+        const projection::ProjectedPixel p = projection::to_pixel_x(ctx, pan, tilt);
+        *px = p.pixel.x;
+        *py = p.pixel.y;
         return 0;
     }
 
