@@ -1,11 +1,17 @@
 // The math calls each conversion makes, with their arguments, for the floors.
 //
-// Each replica follows its conversion's steps on the benchmark camera (no
-// rotation, fields of view set, camera not tilted over) far enough to know
-// the argument of every math call, and records them. The benchmark program
-// checks at start-up that each replica ends in the conversion's own results,
-// bit for bit, for every input, so the floors run on exactly the arguments
-// the conversions meet.
+// The benchmark links the library as a caller does, through its exported
+// names only, and the kernels' stages reach internal functions of the
+// context and the rotation that it does not export; the kernels also call
+// their math functions directly, with no seam the benchmark could watch. So
+// each replica here follows its conversion's steps on the benchmark camera
+// (no rotation, fields of view set, camera not tilted over) far enough to
+// know the argument of every math call, through the library's header-only
+// helpers (the pan fold, the degree factors, the small-angle and
+// near-right-angle rules, the lens table) wherever they apply. The benchmark
+// program checks at start-up that each float replica ends in the
+// conversion's own results, bit for bit, for every input, so the floors run
+// on exactly the arguments the conversions meet.
 #pragma once
 
 #include <cmath>
@@ -14,9 +20,12 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "angles/pan.h"
+#include "numbers/constants.h"
 #include "numbers/float_math.h"
 #include "numbers/q16.h"
 #include "projection/lens_models.h"
+#include "projection/projection.h"
 
 namespace bench {
 
@@ -29,9 +38,9 @@ using vantro::q16_mul;
 using vantro::q16_sub;
 using vantro::q16_to_float;
 
-inline constexpr float dtor = 0.017453292f;
-inline constexpr float rtod = 57.29578f;
-inline constexpr double rtod_d = 57.295780181884766;
+inline constexpr float dtor = vantro::constants::dtor;
+inline constexpr float rtod = vantro::constants::rtod;
+inline constexpr double rtod_d = vantro::constants::rtod_wide;
 
 // The radial law of a model and its inverse, from the library's table.
 inline float law(int model, float a)
@@ -45,9 +54,10 @@ inline N inverse_law(int model, N rho)
     return vantro::projection::with_lens_model(model, [&](auto m) { return decltype(m)::angle(rho); });
 }
 
-inline bool near_right_angle_rule(int model)
+// The model whose law a direction theta_rad off the axis is projected by.
+inline int forward_law_code(int model, float theta_rad)
 {
-    return vantro::projection::with_lens_model(model, [](auto m) { return decltype(m)::near_right_angle_rule; });
+    return vantro::projection::with_forward_law(model, theta_rad, [](auto law, auto) { return decltype(law)::code; });
 }
 
 // ---- float forward: 3 sincos, sqrt, asin, up to 3 laws ----------------------
@@ -65,15 +75,7 @@ struct ForwardCall {
 inline ForwardCall forward_call(int model, float pan, float tilt)
 {
     ForwardCall c{};
-    float a0 = pan + 180.0f, b0 = cam_pan + 180.0f, dp;
-    if (a0 > b0) {
-        float d = a0 - b0;
-        dp = d < 180.0f ? d : -(360.0f - d);
-    } else {
-        float e = b0 - a0;
-        dp = e < 180.0f ? -e : 360.0f - e;
-    }
-    c.dp_rad = dp * dtor;
+    c.dp_rad = vantro::angles::signed_pan_difference(pan, cam_pan) * dtor;
     c.t_rad = tilt * dtor;
     c.k_rad = cam_tilt * dtor;
     double sdp, cdp, st, ct, sk, ck;
@@ -91,10 +93,8 @@ inline ForwardCall forward_call(int model, float pan, float tilt)
         c.w = 0.0;
     c.r = std::sqrt(c.w);
     c.theta = static_cast<float>(std::asin(c.r));
-    c.lens = model;
-    if (near_right_angle_rule(model) && vantro::projection::near_right_angle(c.theta))
-        c.lens = vantro::projection::NearRightAngle::code;
-    c.radial = !(c.theta < 0.1f);
+    c.lens = forward_law_code(model, c.theta);
+    c.radial = vantro::projection::beyond_small_angle(c.theta);
     if (c.radial) {
         const double g = law(c.lens, c.theta);
         u = static_cast<float>(static_cast<double>(u) / c.r * g);
@@ -140,7 +140,7 @@ inline InverseCall inverse_call(int model, int px, int py)
     const float theta = inverse_law(model, c.rho);
     c.theta = theta;
     float x, y, z;
-    c.small = theta < 0.1f;
+    c.small = !vantro::projection::beyond_small_angle(theta);
     if (c.small) {
         x = X0;
         y = Y0;
@@ -179,12 +179,7 @@ inline InverseCall inverse_call(int model, int px, int py)
         else if (cam_tilt < 0.0f && up >= 0.0f)
             tilt -= 360.0f;
     }
-    float pan = cam_pan + offset;
-    if (pan > 180.0f)
-        pan -= 360.0f;
-    else if (pan < -180.0f)
-        pan += 360.0f;
-    c.pan = pan;
+    c.pan = vantro::angles::wrap_once(cam_pan + offset);
     c.tilt = tilt;
     return c;
 }
@@ -207,15 +202,7 @@ inline FixedForwardCall fixed_forward_call(int model, q16 pan, q16 tilt, const v
     vantro_get_pantilt_x(ctx, &p0, &k);
     vantro_get_horiz_fov_x(ctx, &hfov);
     vantro_get_vert_fov_x(ctx, &vfov);
-    q16 d;
-    if (pan > p0) {
-        d = q16_sub(pan, p0);
-        if (d >= 0xB40000)
-            d = q16_sub(d, 0x1680000);
-    } else {
-        q16 e = q16_sub(p0, pan);
-        d = e < 0xB40000 ? -e : q16_sub(0x1680000, e);
-    }
+    q16 d = vantro::angles::signed_pan_difference(pan, p0);
     if (tilt >= -0x1DFFFF && tilt <= 0x1DFFFF) {
         float df = q16_to_float(d);
         d = df < -89.0f ? -0x590000 : df > 89.0f ? 0x590000 : q16_from_float(df);
@@ -231,10 +218,8 @@ inline FixedForwardCall fixed_forward_call(int model, q16 pan, q16 tilt, const v
     c.r = q16_to_float(r);
     const q16 theta = q16_from_float(fm::asinf(c.r));
     c.ang = q16_to_float(theta);
-    c.lens = model;
-    if (near_right_angle_rule(model) && vantro::projection::near_right_angle(c.ang))
-        c.lens = vantro::projection::NearRightAngle::code;
-    c.radial = r != 0 && theta > 6553;
+    c.lens = forward_law_code(model, c.ang);
+    c.radial = vantro::projection::beyond_small_angle(theta, r);
     c.h = q16_to_float(q16_mul(q16_div(hfov, 0x20000), 1144));
     c.v = q16_to_float(q16_mul(q16_div(vfov, 0x20000), 1144));
     return c;
@@ -278,7 +263,7 @@ inline FixedInverseCall fixed_inverse_call(int model, int x, int y, const vantro
     const q16 theta = inverse_law(model, rho);
     c.theta = theta;
     q16 cx, cy, cz;
-    c.small = !(rho != 0 && theta > 6553);
+    c.small = !vantro::projection::beyond_small_angle(theta, rho);
     if (!c.small) {
         const q16 s = fx_sinx(theta, 16);
         c.zarg = q16_sub(65536, q16_mul(s, s));
