@@ -11,7 +11,7 @@
 #include <string>
 
 #include "context/context.h"
-#include "context/paths.h"
+#include "files/paths.h"
 #include "fuzz_support.h"
 #include "vantro.h"
 

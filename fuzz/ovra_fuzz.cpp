@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "fuzz_support.h"
 #include "vantro.h"
 

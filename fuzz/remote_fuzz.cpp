@@ -16,7 +16,7 @@
 #include <string>
 
 #include "context/context.h"
-#include "context/paths.h"
+#include "files/paths.h"
 #include "files/scan.h"
 #include "fuzz_support.h"
 #include "remote/store.h"

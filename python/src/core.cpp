@@ -29,7 +29,7 @@
 #include <tuple>
 #include <utility>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "numbers/q16.h"
 #include "vantro.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "numbers/constants.h"
 #include "misalignment/load.h"
 

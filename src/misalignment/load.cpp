@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "context/context.h"
-#include "context/paths.h"
+#include "files/paths.h"
 #include "files/scan.h"
 #include "numbers/numeric.h"
 #include "outside/kvini.h"

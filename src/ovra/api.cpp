@@ -1,7 +1,7 @@
 // The C interface of the overview lens.
 #include <cstdlib>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "outside/kvini.h"
 #include "ovra/config.h"
 #include "ovra/mapping.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "context/context.h"
-#include "context/paths.h"
+#include "files/paths.h"
 #include "files/scan.h"
 #include "outside/kvini.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "context/context.h"
-#include "context/paths.h"
+#include "files/paths.h"
 #include "support/test_support.h"
 #include "vantro.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "support/test_support.h"
 #include "vantro.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "support/test_support.h"
 #include "vantro.h"
 

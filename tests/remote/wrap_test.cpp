@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "numbers/q16.h"
 #include "outside/kvini.h"
 #include "remote/search.h"

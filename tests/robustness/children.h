@@ -19,7 +19,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "support/test_support.h"
 
 namespace vantro::robustness {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "numbers/numeric.h"
-#include "context/paths.h"
+#include "files/paths.h"
 #include "support/test_support.h"
 
 namespace vantro::robustness {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "context/paths.h"
+#include "files/paths.h"
 
 namespace vantro::test {
 

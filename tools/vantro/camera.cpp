@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "help.h"
 #include "outside/kvini.h"
 #include "tool.h"

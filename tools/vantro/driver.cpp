@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "cli.h"
-#include "context/paths.h"
+#include "files/paths.h"
 #include "help.h"
 #include "library_log.h"
 #include "stream.h"

@@ -2,7 +2,7 @@
 // calibration file that another firmware component writes.
 #include <ostream>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "tool.h"
 
 namespace vantro::tool {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "context/paths.h"
+#include "files/paths.h"
 
 namespace vantro::tool {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "context/paths.h"
+#include "files/paths.h"
 #include "tool.h"
 
 namespace vantro::tool {

@@ -1,7 +1,7 @@
 // The fixed paths under a root chosen at run time (vantro_rooted only; the
 // shared library's paths are compile-time constants and this file is empty
 // there).
-#include "context/paths.h"
+#include "files/paths.h"
 
 #ifdef VANTRO_RUNTIME_ROOT
 
