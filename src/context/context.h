@@ -40,8 +40,9 @@ inline q16 tilt_x(const vantro_context &c) { return angle_x(c, c.tilt); }
 inline float horiz_fov_f(const vantro_context &c) { return angle_f(c, c.horiz_fov); }
 inline q16 horiz_fov_x(const vantro_context &c) { return angle_x(c, c.horiz_fov); }
 
-// 2 atan(tan(hfov / 2) * height / width), rounded where the firmware always
-// rounded it; the fixed-point getter converts this same float.
+// 2 atan(tan(hfov / 2) * height / width): the half angle in float, tan and
+// atan in double, one narrowing at the end, which results depend on; the
+// fixed-point getter converts this same float.
 float derived_vert_fov_f(const vantro_context &c);
 
 inline float vert_fov_f(const vantro_context &c)

@@ -88,7 +88,8 @@ SearchResult search_pixel(const SearchSetup &s, Evaluate &&evaluate)
             return failed;
 
         // The pan error is folded into about one turn; the fold on the
-        // positive side starts only at 181 degrees, as the firmware's did.
+        // positive side starts only at 181 degrees, where the camera's other
+        // components start it, so that both find the same pixel.
         q16 pan_error = q16_sub(R, pan);
         if (pan_error < q16_neg(q16_deg180))
             pan_error = q16_add(pan_error, q16_deg360);
