@@ -1,6 +1,8 @@
 // Every conversion beside its floor: a benchmark that makes only the math
 // calls the conversion must make (the same functions, as many, on the same
-// arguments), so that conversion / floor is the cost of everything else.
+// arguments), so that conversion / floor is the cost of everything else. The
+// projections' floors replay the calls the library's kernels make, noted as
+// they run (recorded_calls.h).
 //
 // Names: <conversion>[/model] and floor_<conversion>[/model]. Batch
 // benchmarks report the time per point (items per second).
@@ -11,10 +13,23 @@
 #include <sys/stat.h>
 
 #include "bench_support.h"
-#include "replicas.h"
+#include "recorded_calls.h"
 #include "vantro.h"
 
 namespace bench {
+
+using vantro::q16_add;
+using vantro::q16_div;
+using vantro::q16_from_float;
+using vantro::q16_from_int;
+using vantro::q16_mul;
+using vantro::q16_sub;
+using vantro::q16_to_float;
+
+inline constexpr float dtor = vantro::constants::dtor;
+inline constexpr float rtod = vantro::constants::rtod;
+inline constexpr double rtod_d = vantro::constants::rtod_wide;
+
 namespace {
 
 constexpr int mask = inputs - 1;
@@ -23,23 +38,20 @@ constexpr int mask = inputs - 1;
 
 }  // namespace
 
-bool replicas_agree()
+bool recorded_calls_agree()
 {
     const Directions &d = directions();
     const Pixels &p = pixels();
     bool ok = true;
     for (int model : {0, 1, 2}) {
         vantro_context *c = camera(model);
+        vantro_context *cx = camera(model, false);
         for (int i = 0; i < inputs; ++i) {
-            const ForwardCall f = forward_call(model, d.pan[i], d.tilt[i]);
-            float x, y;
-            const float a = vantro_ptz_to_screen(c, &x, &y, d.pan[i], d.tilt[i]);
-            ok = ok && bits(x) == bits(f.x) && bits(y) == bits(f.y) && bits(a) == bits(f.angle);
-            const InverseCall g = inverse_call(model, p.x[i], p.y[i]);
-            float pan, tilt;
-            vantro_to_ptz_f(c, &pan, &tilt, p.x[i], p.y[i]);
-            ok = ok && bits(pan) == bits(g.pan) && bits(tilt) == bits(g.tilt);
+            ok = ok && forward_call(c, d.pan[i], d.tilt[i]).agrees && inverse_call(c, p.x[i], p.y[i]).agrees &&
+                 fixed_forward_call(cx, d.pan_x[i], d.tilt_x[i]).agrees &&
+                 fixed_inverse_call(cx, p.x[i], p.y[i]).agrees;
         }
+        vantro_context_delete(cx);
         vantro_context_delete(c);
     }
     return ok;
@@ -87,10 +99,12 @@ void floor_forward(benchmark::State &state)
 {
     const int model = static_cast<int>(state.range(0));
     const bool per_point = state.range(1) != 0;
+    vantro_context *c = camera(model);
     const Directions &d = directions();
     std::vector<ForwardCall> calls;
     for (int i = 0; i < inputs; ++i)
-        calls.push_back(forward_call(model, d.pan[i], d.tilt[i]));
+        calls.push_back(forward_call(c, d.pan[i], d.tilt[i]));
+    vantro_context_delete(c);
     unsigned i = 0;
     for (auto _ : state) {
         const ForwardCall &f = calls[i++ & mask];
@@ -102,9 +116,9 @@ void floor_forward(benchmark::State &state)
             fm::sincos(f.k_rad, &s2, &c2);
         double r = std::sqrt(dep(f.w, s0, c0, s1, c1, s2, c2));
         double t = std::asin(dep(f.r, r));
-        float g = f.radial ? law(f.lens, dep(f.theta, t)) : 0.0f;
+        float g = f.laws.radial ? radial_law(f.laws.fn, dep(f.laws.g, t)) : 0.0f;
         if (!per_point)
-            g += law(f.lens, f.hh) + law(f.lens, f.hv);
+            g += radial_law(f.laws.fn, f.laws.kh) + radial_law(f.laws.fn, f.laws.kv);
         benchmark::DoNotOptimize(g);
     }
 }
@@ -143,21 +157,22 @@ void floor_inverse(benchmark::State &state)
 {
     const int model = static_cast<int>(state.range(0));
     const bool per_point = state.range(1) != 0;
+    vantro_context *c = camera(model);
     const Pixels &p = pixels();
     std::vector<InverseCall> calls;
     for (int i = 0; i < inputs; ++i)
-        calls.push_back(inverse_call(model, p.x[i], p.y[i]));
+        calls.push_back(inverse_call(c, p.x[i], p.y[i]));
+    vantro_context_delete(c);
     unsigned i = 0;
     for (auto _ : state) {
         const InverseCall &f = calls[i++ & mask];
         float kh = 0.0f, kv = 0.0f;
         if (!per_point) {
-            kh = law(model, f.hh);
-            kv = law(model, f.hv);
+            kh = radial_law(f.norm_fn, f.kh);
+            kv = radial_law(f.norm_fn, f.kv);
         }
         float rho = fm::sqrtf(dep(f.rho2, kh, kv));
-        float a = dep(f.rho, rho);
-        float theta = inverse_law(model, a);
+        float theta = inverse_law(f.angle_fn, dep(f.rho, rho));
         float z = f.small ? static_cast<float>(std::sqrt(dep(f.zarg_d, theta)))
                           : fm::sqrtf(dep(f.zarg, fm::sinf(dep(f.theta, theta))));
         float sk = 0.0f;
@@ -261,7 +276,7 @@ void floor_to_pixel_x2(benchmark::State &state)
     const Directions &d = directions();
     std::vector<FixedForwardCall> calls;
     for (int i = 0; i < inputs; ++i)
-        calls.push_back(fixed_forward_call(model, d.pan_x[i], d.tilt_x[i], c));
+        calls.push_back(fixed_forward_call(c, d.pan_x[i], d.tilt_x[i]));
     unsigned i = 0;
     for (auto _ : state) {
         const FixedForwardCall &f = calls[i++ & mask];
@@ -269,8 +284,8 @@ void floor_to_pixel_x2(benchmark::State &state)
         const q16 ck = fx_cosx(f.kr, 16), sk = fx_sinx(f.kr, 16);
         const q16 r = fx_sqrtx(dep(f.rr, ct, st, cd, sd, ck, sk), 16);
         float t = fm::asinf(dep(f.r, r));
-        float g = f.radial ? law(f.lens, dep(f.ang, t)) : 0.0f;
-        float n = law(f.lens, f.h) + law(f.lens, f.v);
+        float g = f.laws.radial ? radial_law(f.laws.fn, dep(f.laws.g, t)) : 0.0f;
+        float n = radial_law(f.laws.fn, f.laws.kh) + radial_law(f.laws.fn, f.laws.kv);
         benchmark::DoNotOptimize(g + n);
     }
     vantro_context_delete(c);
@@ -313,15 +328,14 @@ void floor_to_ptz_x(benchmark::State &state)
     const Pixels &p = pixels();
     std::vector<FixedInverseCall> calls;
     for (int i = 0; i < inputs; ++i)
-        calls.push_back(fixed_inverse_call(model, p.x[i], p.y[i], c));
+        calls.push_back(fixed_inverse_call(c, p.x[i], p.y[i]));
     unsigned i = 0;
     for (auto _ : state) {
         const FixedInverseCall &f = calls[i++ & mask];
-        const float nh = law(model, f.h), nv = law(model, f.v);
+        const float nh = radial_law(f.norm_fn, f.kh), nv = radial_law(f.norm_fn, f.kv);
         const q16 rho = fx_sqrtx(dep(f.q, nh, nv), 16);
-        // The float law: the q16 form's clamp of orthographic radii past 1
-        // is no call, and its conversions are not part of the floor.
-        const float th = inverse_law(model, dep(f.a, rho));
+        // The float law: the conversions around the q16 form are not calls.
+        const float th = inverse_law(f.angle_fn, dep(f.rho, rho));
         q16 s = 0;
         if (!f.small)
             s = fx_sinx(dep(f.theta, th), 16);
@@ -901,8 +915,8 @@ VANTRO_BENCH(to_remote_ptz)->Arg(60)->Arg(110);
 #ifndef VANTRO_MINI_BENCHMARK
 int main(int argc, char **argv)
 {
-    if (!bench::replicas_agree()) {
-        std::fprintf(stderr, "a floor's replica no longer follows its conversion: its arguments would differ\n");
+    if (!bench::recorded_calls_agree()) {
+        std::fprintf(stderr, "a floor no longer makes its conversion's calls: the kernels run here differ from the library's\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -10,7 +10,7 @@
 #include "mini_benchmark.h"
 
 namespace bench {
-bool replicas_agree();
+bool recorded_calls_agree();
 }
 
 int main(int argc, char **argv)
@@ -38,10 +38,11 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string wanted = argv[1];
-    // Only a floor relies on its replica; the check runs every replica over
-    // all inputs, far more than most benchmarks' own instructions.
-    if (wanted.rfind("floor_", 0) == 0 && !bench::replicas_agree()) {
-        std::fprintf(stderr, "a floor's replica no longer follows its conversion\n");
+    // Only a floor relies on the recorded calls; the check runs every
+    // conversion's kernel over all inputs, far more than most benchmarks'
+    // own instructions.
+    if (wanted.rfind("floor_", 0) == 0 && !bench::recorded_calls_agree()) {
+        std::fprintf(stderr, "a floor no longer makes its conversion's calls\n");
         return 1;
     }
     const int64_t n = std::atoll(argv[2]);

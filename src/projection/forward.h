@@ -10,7 +10,8 @@
 // in double on widened floats, a few sums in double before one narrowing. The
 // q16 steps round through the q16 helpers, and where the fixed-point math
 // library has no function (arc sine, tangent, the sine law) go to float and
-// back.
+// back. Every stage is a template over the math type M (numbers/real_math.h)
+// that makes its math calls.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include "numbers/constants.h"
 #include "numbers/float_math.h"
 #include "numbers/q16.h"
+#include "numbers/real_math.h"
 #include "projection/blocks.h"
 #include "projection/lens_models.h"
 #include "projection/projection.h"
@@ -58,6 +60,7 @@ struct ForwardView<q16> {
     q16 cos_k;
 };
 
+template <class M = RealMath>
 [[gnu::always_inline]] inline ForwardView<float> forward_view_f(const vantro_context &ctx)
 {
     ForwardView<float> v{};
@@ -70,12 +73,13 @@ struct ForwardView<q16> {
     v.centre = vfov_deg == 0.0f || hfov_deg == 0.0f;
     if (v.centre)
         return v;
-    fm::sincos(static_cast<double>(cam_tilt_deg * constants::dtor), &v.sin_k, &v.cos_k);
+    M::sincos(static_cast<double>(cam_tilt_deg * constants::dtor), &v.sin_k, &v.cos_k);
     v.half_hfov_rad = hfov_deg * 0.5f * constants::dtor;
     v.half_vfov_rad = vfov_deg * 0.5f * constants::dtor;
     return v;
 }
 
+template <class M = RealMath>
 [[gnu::always_inline]] inline ForwardView<q16> forward_view_x(const vantro_context &ctx)
 {
     // Every field is set below: a value-initialised view costs a memset on
@@ -103,8 +107,8 @@ struct ForwardView<q16> {
     if (v.centre)
         return v;
     const q16 cam_tilt_rad = q16_deg_to_rad(cam_tilt_deg);
-    v.cos_k = fx_cos(cam_tilt_rad);
-    v.sin_k = fx_sin(cam_tilt_rad);
+    v.cos_k = M::fx_cos(cam_tilt_rad);
+    v.sin_k = M::fx_sin(cam_tilt_rad);
     return v;
 }
 
@@ -116,18 +120,18 @@ struct Normalisers {
 };
 
 // Computed when a point asks for them (one point, one law).
-template <class N>
+template <class N, class M = RealMath>
 struct NormalisersOnDemand {
     const ForwardView<N> &view;
     template <class Law, bool fell_back>
     Normalisers<N> get() const
     {
-        return {Law::normaliser(view.half_hfov_rad), Law::normaliser(view.half_vfov_rad)};
+        return {Law::template normaliser<M>(view.half_hfov_rad), Law::template normaliser<M>(view.half_vfov_rad)};
     }
 };
 
 // Of the code's own row and of the near-right-angle one, computed once.
-template <class N>
+template <class N, class M = RealMath>
 struct StoredNormalisers {
     Normalisers<N> own{};
     Normalisers<N> near_right_angle{};
@@ -137,10 +141,10 @@ struct StoredNormalisers {
             return;
         with_lens_model(view.code, [&](auto model) {
             using Model = decltype(model);
-            own = {Model::normaliser(view.half_hfov_rad), Model::normaliser(view.half_vfov_rad)};
+            own = {Model::template normaliser<M>(view.half_hfov_rad), Model::template normaliser<M>(view.half_vfov_rad)};
             if constexpr (Model::near_right_angle_rule)
-                near_right_angle = {NearRightAngle::normaliser(view.half_hfov_rad),
-                                    NearRightAngle::normaliser(view.half_vfov_rad)};
+                near_right_angle = {NearRightAngle::normaliser<M>(view.half_hfov_rad),
+                                    NearRightAngle::normaliser<M>(view.half_vfov_rad)};
         });
     }
     template <class Law, bool fell_back>
@@ -159,12 +163,13 @@ struct CamDirection {
     N z;  // along the axis
 };
 
+template <class M = RealMath>
 [[gnu::always_inline]] inline CamDirection<float> forward_direction(const ForwardView<float> &view, float pan_deg, float tilt_deg)
 {
     const float dp_deg = angles::signed_pan_difference(pan_deg, view.cam_pan_deg);
     double sin_dp, cos_dp, sin_t, cos_t;
-    fm::sincos(static_cast<double>(dp_deg * constants::dtor), &sin_dp, &cos_dp);
-    fm::sincos(static_cast<double>(tilt_deg * constants::dtor), &sin_t, &cos_t);
+    M::sincos(static_cast<double>(dp_deg * constants::dtor), &sin_dp, &cos_dp);
+    M::sincos(static_cast<double>(tilt_deg * constants::dtor), &sin_t, &cos_t);
 
     const float a = static_cast<float>(cos_dp * cos_t);
     const float u = static_cast<float>(sin_dp * cos_t);
@@ -191,16 +196,17 @@ inline q16 limit_near_horizon(q16 dp_deg, q16 tilt_deg)
     return q16_from_float(dp);
 }
 
+template <class M = RealMath>
 [[gnu::always_inline]] inline CamDirection<q16> forward_direction(const ForwardView<q16> &view, q16 pan_deg, q16 tilt_deg)
 {
     const q16 dp_deg = limit_near_horizon(angles::signed_pan_difference(pan_deg, view.cam_pan_deg), tilt_deg);
     const q16 dp_rad = q16_deg_to_rad(dp_deg);
     const q16 tilt_rad = q16_deg_to_rad(tilt_deg);
-    const q16 cos_t = fx_cos(tilt_rad);
-    const q16 sin_t = fx_sin(tilt_rad);
+    const q16 cos_t = M::fx_cos(tilt_rad);
+    const q16 sin_t = M::fx_sin(tilt_rad);
 
-    const q16 a = q16_mul(fx_cos(dp_rad), cos_t);
-    const q16 u = q16_mul(fx_sin(dp_rad), cos_t);
+    const q16 a = q16_mul(M::fx_cos(dp_rad), cos_t);
+    const q16 u = q16_mul(M::fx_sin(dp_rad), cos_t);
     const q16 s = sin_t;
     const q16 z = q16_add(q16_mul(a, view.cos_k), q16_mul(s, view.sin_k));
     const q16 v = q16_sub(q16_mul(s, view.cos_k), q16_mul(a, view.sin_k));
@@ -217,18 +223,20 @@ struct OffAxis {
 
 // asin of the sine folds a direction behind the camera onto its mirror image
 // in front; z tells the two apart at the end.
+template <class M = RealMath>
 [[gnu::always_inline]] inline OffAxis<double, float> forward_angle(float z)
 {
     // r stays double into the scaling; narrowing it first changes the last
     // bit of many positions.
-    const double r = off_axis_radius(z);
-    return {r, static_cast<float>(std::asin(r))};
+    const double r = off_axis_radius<M>(z);
+    return {r, static_cast<float>(M::asin(r))};
 }
 
+template <class M = RealMath>
 [[gnu::always_inline]] inline OffAxis<q16, q16> forward_angle(q16 z)
 {
-    const q16 r = fx_sqrt(q16_sub(q16_one, q16_mul(z, z)));
-    return {r, q16_from_float(fm::asinf(q16_to_float(r)))};
+    const q16 r = M::fx_sqrt(q16_sub(q16_one, q16_mul(z, z)));
+    return {r, q16_from_float(M::asinf(q16_to_float(r)))};
 }
 
 // ---- stage 3: the lens law, the normalisation, the position -----------------
@@ -241,23 +249,23 @@ struct LawValues {
 
 // The law of the point (the code's row, or the near-right-angle one) at its
 // angle, and its normalisers.
-template <class N, class Normalisers>
+template <class M, class N, class Normalisers>
 [[gnu::always_inline]] inline LawValues<N> law_values(int code, const Normalisers &normalisers, float theta_rad, N theta, bool is_radial)
 {
     return with_forward_law(code, theta_rad, [&](auto law, auto fell_back) {
         using Law = decltype(law);
-        return LawValues<N>{is_radial ? Law::radius(theta) : N{},
+        return LawValues<N>{is_radial ? Law::template radius<M>(theta) : N{},
                             normalisers.template get<Law, decltype(fell_back)::value>()};
     });
 }
 
-template <class Normalisers>
+template <class M = RealMath, class Normalisers>
 [[gnu::always_inline]] inline Projected forward_finish(const ForwardView<float> &view, const Normalisers &normalisers,
                                 CamDirection<float> d, OffAxis<double, float> angle)
 {
     const float theta_rad = angle.theta_rad;
     const bool is_radial = beyond_small_angle(theta_rad);
-    const LawValues<float> law = law_values(view.code, normalisers, theta_rad, theta_rad, is_radial);
+    const LawValues<float> law = law_values<M>(view.code, normalisers, theta_rad, theta_rad, is_radial);
     float u = d.u;
     float v = d.v;
     if (is_radial) {
@@ -278,13 +286,13 @@ template <class Normalisers>
 // that the pixel products stay within q16. Fixed point only.
 inline q16 clamp_ten(q16 v) { return v < -q16_ten ? -q16_ten : (v > q16_ten ? q16_ten : v); }
 
-template <class Normalisers>
+template <class M = RealMath, class Normalisers>
 [[gnu::always_inline]] inline ProjectedPixel forward_finish(const ForwardView<q16> &view, const Normalisers &normalisers,
                                      CamDirection<q16> d, OffAxis<q16, q16> angle)
 {
     const q16 theta_rad = angle.theta_rad;
     const bool is_radial = beyond_small_angle(theta_rad, angle.r);
-    const LawValues<q16> law = law_values(view.code, normalisers, q16_to_float(theta_rad), theta_rad, is_radial);
+    const LawValues<q16> law = law_values<M>(view.code, normalisers, q16_to_float(theta_rad), theta_rad, is_radial);
     q16 u = d.u;
     q16 v = d.v;
     if (is_radial) {
@@ -322,23 +330,23 @@ inline Projected centre_of(const ForwardView<float> &) { return {{0.0f, 0.0f}, 0
 // The centre in whole pixels (halves rounded down), unrotated.
 inline ProjectedPixel centre_of(const ForwardView<q16> &view) { return {{view.width >> 1, view.height >> 1}, 0}; }
 
-template <class N, class Normalisers>
+template <class M = RealMath, class N, class Normalisers>
 [[gnu::always_inline]] inline auto project_point(const ForwardView<N> &view, const Normalisers &normalisers, N pan_deg, N tilt_deg)
 {
     if (view.centre)
         return centre_of(view);
-    const CamDirection<N> d = forward_direction(view, pan_deg, tilt_deg);
-    return forward_finish(view, normalisers, d, forward_angle(d.z));
+    const CamDirection<N> d = forward_direction<M>(view, pan_deg, tilt_deg);
+    return forward_finish<M>(view, normalisers, d, forward_angle<M>(d.z));
 }
 
-template <class N>
+template <class M = RealMath, class N>
 [[gnu::always_inline]] inline auto project_point(const ForwardView<N> &view, N pan_deg, N tilt_deg)
 {
-    return project_point(view, NormalisersOnDemand<N>{view}, pan_deg, tilt_deg);
+    return project_point<M>(view, NormalisersOnDemand<N, M>{view}, pan_deg, tilt_deg);
 }
 
 // project_point for points [0, count), through `out(i, projected)`.
-template <class N, class Out>
+template <class M = RealMath, class N, class Out>
 inline void project_points(const ForwardView<N> &view, const N *pan_deg, const N *tilt_deg, size_t count,
                            Out &&out)
 {
@@ -347,20 +355,21 @@ inline void project_points(const ForwardView<N> &view, const N *pan_deg, const N
             out(i, centre_of(view));
         return;
     }
-    const StoredNormalisers<N> normalisers(view);
+    const StoredNormalisers<N, M> normalisers(view);
     in_blocks(
-        count, [&](size_t i) { return forward_direction(view, pan_deg[i], tilt_deg[i]); },
-        [&](const CamDirection<N> &d) { return forward_angle(d.z); },
+        count, [&](size_t i) { return forward_direction<M>(view, pan_deg[i], tilt_deg[i]); },
+        [&](const CamDirection<N> &d) { return forward_angle<M>(d.z); },
         [&](size_t i, const CamDirection<N> &d, const auto &angle) {
-            out(i, forward_finish(view, normalisers, d, angle));
+            out(i, forward_finish<M>(view, normalisers, d, angle));
         });
 }
 
 // One direction to its pixel in fixed point: the exported calls and the
 // remote camera's mappings.
+template <class M = RealMath>
 [[gnu::always_inline]] inline ProjectedPixel to_pixel_x(const vantro_context &ctx, q16 pan_deg, q16 tilt_deg)
 {
-    return project_point(forward_view_x(ctx), pan_deg, tilt_deg);
+    return project_point<M>(forward_view_x<M>(ctx), pan_deg, tilt_deg);
 }
 
 }  // namespace vantro::projection

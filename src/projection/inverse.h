@@ -6,6 +6,12 @@
 //
 // The camera's part (InverseView) is computed once per call, so that a batch
 // shares it; a single call and a batch give the same bits.
+//
+// Every stage is a template over the math type M (numbers/real_math.h) that
+// makes its math calls. The stages return `auto`, so that each is
+// instantiated where it is first used rather than at the end of the file:
+// GCC's inlining of the conversions depends on that order, and this one
+// gives the conversions the code they have as plain inline functions.
 #pragma once
 
 #include <cmath>
@@ -16,6 +22,7 @@
 #include "numbers/constants.h"
 #include "numbers/float_math.h"
 #include "numbers/q16.h"
+#include "numbers/real_math.h"
 #include "projection/blocks.h"
 #include "projection/lens_models.h"
 #include "projection/projection.h"
@@ -69,7 +76,8 @@ inline q16 mirrored_tilt(q16 tilt_deg)
     return tilt_deg > q16_deg90 ? q16_sub(q16_deg180, tilt_deg) : q16_sub(-q16_deg180, tilt_deg);
 }
 
-inline InverseView<float> inverse_view_f(const vantro_context &ctx)
+template <class M = RealMath>
+inline auto inverse_view_f(const vantro_context &ctx)
 {
     InverseView<float> v{};
     v.code = ctx.projection_type;
@@ -89,19 +97,20 @@ inline InverseView<float> inverse_view_f(const vantro_context &ctx)
     const float half_hfov_rad = hfov_deg * 0.5f * constants::dtor;
     const float half_vfov_rad = vfov_deg * 0.5f * constants::dtor;
     with_lens_model(v.code, [&](auto model) {
-        v.kx = decltype(model)::normaliser(half_hfov_rad);
-        v.ky = decltype(model)::normaliser(half_vfov_rad);
+        v.kx = decltype(model)::template normaliser<M>(half_hfov_rad);
+        v.ky = decltype(model)::template normaliser<M>(half_vfov_rad);
     });
 
     // sin K from cos K keeps the pair on the unit circle.
-    v.cos_k = fm::cosf(k_deg * constants::dtor);
-    v.sin_k = fm::sqrtf(1.0f - v.cos_k * v.cos_k);
+    v.cos_k = M::cosf(k_deg * constants::dtor);
+    v.sin_k = M::sqrtf(1.0f - v.cos_k * v.cos_k);
     if (k_deg < 0.0f)
         v.sin_k = -v.sin_k;
     return v;
 }
 
-[[gnu::always_inline]] inline InverseView<q16> inverse_view_x(const vantro_context &ctx)
+template <class M = RealMath>
+[[gnu::always_inline]] inline auto inverse_view_x(const vantro_context &ctx)
 {
     InverseView<q16> v{};
     v.code = ctx.projection_type;
@@ -130,12 +139,12 @@ inline InverseView<float> inverse_view_f(const vantro_context &ctx)
     const q16 half_hfov_rad = q16_mul(q16_halve(hfov_deg), q16_dtor);
     const q16 half_vfov_rad = q16_mul(q16_halve(vfov_deg), q16_dtor);
     with_lens_model(v.code, [&](auto model) {
-        v.kx = decltype(model)::normaliser(half_hfov_rad);
-        v.ky = decltype(model)::normaliser(half_vfov_rad);
+        v.kx = decltype(model)::template normaliser<M>(half_hfov_rad);
+        v.ky = decltype(model)::template normaliser<M>(half_vfov_rad);
     });
 
-    v.cos_k = fx_cos(q16_deg_to_rad(k_deg));
-    v.sin_k = fx_sqrt(q16_sub(q16_one, q16_mul(v.cos_k, v.cos_k)));
+    v.cos_k = M::fx_cos(q16_deg_to_rad(k_deg));
+    v.sin_k = M::fx_sqrt(q16_sub(q16_one, q16_mul(v.cos_k, v.cos_k)));
     if (k_deg < 0)
         v.sin_k = q16_mul(v.sin_k, -q16_one);
     return v;
@@ -152,7 +161,8 @@ struct PlanePoint {
     N theta_rad;
 };
 
-inline PlanePoint<float> inverse_plane_point(const InverseView<float> &view, Screen displayed)
+template <class M = RealMath>
+inline auto inverse_plane_point(const InverseView<float> &view, Screen displayed)
 {
     Screen s = rotate_to_camera(view.rot, displayed);
     if (view.flip)
@@ -161,9 +171,9 @@ inline PlanePoint<float> inverse_plane_point(const InverseView<float> &view, Scr
     const float x = view.kx * s.x;
     const float y = view.ky * s.y;
     const float rr = x * x + y * y;
-    const float rho = fm::sqrtf(rr);
-    const float theta_rad = with_lens_model(view.code, [&](auto model) { return decltype(model)::angle(rho); });
-    return {x, y, rr, rho, theta_rad};
+    const float rho = M::sqrtf(rr);
+    const float theta_rad = with_lens_model(view.code, [&](auto model) { return decltype(model)::template angle<M>(rho); });
+    return PlanePoint<float>{x, y, rr, rho, theta_rad};
 }
 
 // Positions beyond the right or bottom edge count as on it; the other sides
@@ -175,7 +185,8 @@ inline q16 limit_to_edge(int p, int size)
     return v > edge ? edge : v;
 }
 
-[[gnu::always_inline]] inline PlanePoint<q16> inverse_plane_point(const InverseView<q16> &view, Pixel displayed)
+template <class M = RealMath>
+[[gnu::always_inline]] inline auto inverse_plane_point(const InverseView<q16> &view, Pixel displayed)
 {
     Pixel p;
     rotate_pixel(*view.ctx, to_camera, displayed.x, displayed.y, &p.x, &p.y);
@@ -191,9 +202,9 @@ inline q16 limit_to_edge(int p, int size)
     const q16 x = q16_mul(view.kx, sx);
     const q16 y = q16_mul(view.ky, sy);
     const q16 rr = q16_add(q16_mul(x, x), q16_mul(y, y));
-    const q16 rho = fx_sqrt(rr);
-    const q16 theta_rad = with_lens_model(view.code, [&](auto model) { return decltype(model)::angle(rho); });
-    return {x, y, rr, rho, theta_rad};
+    const q16 rho = M::fx_sqrt(rr);
+    const q16 theta_rad = with_lens_model(view.code, [&](auto model) { return decltype(model)::template angle<M>(rho); });
+    return PlanePoint<q16>{x, y, rr, rho, theta_rad};
 }
 
 // ---- stage 2: the unit direction, turned up by the camera tilt --------------
@@ -207,12 +218,13 @@ struct TurnedDirection {
 
 // Below small_angle the plane point is already the sine-law direction, as
 // the forward projection made it.
-inline TurnedDirection<float> inverse_direction(const InverseView<float> &view, const PlanePoint<float> &p)
+template <class M = RealMath>
+inline auto inverse_direction(const InverseView<float> &view, const PlanePoint<float> &p)
 {
     float x, y, z;  // unit direction in the camera frame: right, up, forward (never behind)
     if (beyond_small_angle(p.theta_rad)) {
-        const float sin_theta = fm::sinf(p.theta_rad);
-        z = fm::sqrtf(1.0f - sin_theta * sin_theta);
+        const float sin_theta = M::sinf(p.theta_rad);
+        z = M::sqrtf(1.0f - sin_theta * sin_theta);
         x = (sin_theta * p.x) / p.rho;
         y = (sin_theta * p.y) / p.rho;
     } else {
@@ -220,31 +232,32 @@ inline TurnedDirection<float> inverse_direction(const InverseView<float> &view, 
         y = p.y;
         const float xx = x * x;
         const float yy = y * y;
-        z = static_cast<float>(std::sqrt((1.0 - static_cast<double>(xx)) - static_cast<double>(yy)));
+        z = static_cast<float>(M::sqrt((1.0 - static_cast<double>(xx)) - static_cast<double>(yy)));
     }
 
     const float up = y * view.cos_k + z * view.sin_k;
     const float forward = z * view.cos_k - y * view.sin_k;
-    return {x, up, forward};
+    return TurnedDirection<float>{x, up, forward};
 }
 
-[[gnu::always_inline]] inline TurnedDirection<q16> inverse_direction(const InverseView<q16> &view, const PlanePoint<q16> &p)
+template <class M = RealMath>
+[[gnu::always_inline]] inline auto inverse_direction(const InverseView<q16> &view, const PlanePoint<q16> &p)
 {
     q16 x, y, z;  // unit direction in the camera frame: right, up, forward (never behind)
     if (beyond_small_angle(p.theta_rad, p.rho)) {
-        const q16 sin_theta = fx_sin(p.theta_rad);
-        z = fx_sqrt(q16_sub(q16_one, q16_mul(sin_theta, sin_theta)));
+        const q16 sin_theta = M::fx_sin(p.theta_rad);
+        z = M::fx_sqrt(q16_sub(q16_one, q16_mul(sin_theta, sin_theta)));
         x = q16_div(q16_mul(p.x, sin_theta), p.rho);
         y = q16_div(q16_mul(p.y, sin_theta), p.rho);
     } else {
         x = p.x;
         y = p.y;
-        z = fx_sqrt(q16_sub(q16_one, p.rr));
+        z = M::fx_sqrt(q16_sub(q16_one, p.rr));
     }
 
     const q16 up = q16_add(q16_mul(z, view.sin_k), q16_mul(view.cos_k, y));
     const q16 forward = q16_sub(q16_mul(view.cos_k, z), q16_mul(view.sin_k, y));
-    return {x, up, forward};
+    return TurnedDirection<q16>{x, up, forward};
 }
 
 // ---- stage 3: tilt and pan (arc sine, arc tangent), float in both ------------
@@ -271,19 +284,20 @@ inline float to_degrees_wide(double rad) { return static_cast<float>(rad * const
 
 // The tilt and the pan offset of a unit direction (right, up, forward) seen
 // by a camera whose tilt is cam_tilt_deg (over: beyond +-90).
-[[gnu::always_inline]] inline Bearing bearing_of(float right, float up, float forward, bool over, float cam_tilt_deg)
+template <class M = RealMath>
+[[gnu::always_inline]] inline auto bearing_of(float right, float up, float forward, bool over, float cam_tilt_deg)
 {
     // Rounding can carry the elevation sine just past 1 near the zenith;
     // asin would give NaN for a perfectly valid position.
     up = fm::clamp_unit(up);
-    Bearing b{to_degrees_wide(std::asin(static_cast<double>(up))), 0.0f, false};
+    Bearing b{to_degrees_wide(M::asin(static_cast<double>(up))), 0.0f, false};
     bool behind;  // the direction lies past the zenith or nadir
     if (forward == 0.0f && right == 0.0f) {
         b.on_axis = true;
         behind = over;
     } else {
         // forward 0 gives +-inf and so +-90.
-        b.offset_deg = to_degrees_wide(std::atan(static_cast<double>(right / forward)));
+        b.offset_deg = to_degrees_wide(M::atan(static_cast<double>(right / forward)));
         behind = over ? forward >= 0.0f : forward < 0.0f;
     }
     if (behind)
@@ -291,18 +305,20 @@ inline float to_degrees_wide(double rad) { return static_cast<float>(rad * const
     return b;
 }
 
-inline Seen inverse_finish(const InverseView<float> &view, const TurnedDirection<float> &d)
+template <class M = RealMath>
+inline auto inverse_finish(const InverseView<float> &view, const TurnedDirection<float> &d)
 {
-    const Bearing b = bearing_of(d.right, d.up, d.forward, view.over, view.cam_tilt_deg);
-    return {angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
+    const Bearing b = bearing_of<M>(d.right, d.up, d.forward, view.over, view.cam_tilt_deg);
+    return Seen{angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
 }
 
-[[gnu::always_inline]] inline SeenX inverse_finish(const InverseView<q16> &view, const TurnedDirection<q16> &d)
+template <class M = RealMath>
+[[gnu::always_inline]] inline auto inverse_finish(const InverseView<q16> &view, const TurnedDirection<q16> &d)
 {
-    const Bearing b = bearing_of(q16_to_float(d.right), q16_to_float(d.up), q16_to_float(d.forward), view.over,
+    const Bearing b = bearing_of<M>(q16_to_float(d.right), q16_to_float(d.up), q16_to_float(d.forward), view.over,
                                  view.cam_tilt_f);
     const q16 pan_deg = b.on_axis ? view.cam_pan_deg : q16_add(view.cam_pan_deg, q16_from_float(b.offset_deg));
-    return {angles::wrap_once(pan_deg), q16_from_float(b.tilt_deg)};
+    return SeenX{angles::wrap_once(pan_deg), q16_from_float(b.tilt_deg)};
 }
 
 // ---- one point and many ------------------------------------------------------
@@ -310,17 +326,17 @@ inline Seen inverse_finish(const InverseView<float> &view, const TurnedDirection
 inline Seen own_direction_of(const InverseView<float> &view) { return {view.cam_pan_deg, view.cam_tilt_deg, true}; }
 inline SeenX own_direction_of(const InverseView<q16> &view) { return {view.cam_pan_deg, view.cam_tilt_deg}; }
 
-template <class N, class Place>
+template <class M = RealMath, class N, class Place>
 [[gnu::always_inline]] inline auto unproject_point(const InverseView<N> &view, Place displayed)
 {
     if (view.own_direction)
         return own_direction_of(view);
-    return inverse_finish(view, inverse_direction(view, inverse_plane_point(view, displayed)));
+    return inverse_finish<M>(view, inverse_direction<M>(view, inverse_plane_point<M>(view, displayed)));
 }
 
 // unproject_point for the places place(i), i in [0, count), through
 // `out(i, seen)`.
-template <class N, class Place, class Out>
+template <class M = RealMath, class N, class Place, class Out>
 inline void unproject_points(const InverseView<N> &view, size_t count, Place &&place, Out &&out)
 {
     if (view.own_direction) {
@@ -329,9 +345,9 @@ inline void unproject_points(const InverseView<N> &view, size_t count, Place &&p
         return;
     }
     in_blocks(
-        count, [&](size_t i) { return inverse_plane_point(view, place(i)); },
-        [&](const PlanePoint<N> &p) { return inverse_direction(view, p); },
-        [&](size_t i, const PlanePoint<N> &, const TurnedDirection<N> &d) { out(i, inverse_finish(view, d)); });
+        count, [&](size_t i) { return inverse_plane_point<M>(view, place(i)); },
+        [&](const PlanePoint<N> &p) { return inverse_direction<M>(view, p); },
+        [&](size_t i, const PlanePoint<N> &, const TurnedDirection<N> &d) { out(i, inverse_finish<M>(view, d)); });
 }
 
 // ---- relative to the camera, fixed point -------------------------------------
@@ -400,9 +416,10 @@ inline SeenX relative_to_camera(const RelativeViewX &rel, SeenX seen)
 
 // One pixel to its direction in fixed point: the exported call and the
 // remote camera's mappings.
-[[gnu::always_inline]] inline SeenX to_ptz_x(const vantro_context &ctx, Pixel displayed)
+template <class M = RealMath>
+[[gnu::always_inline]] inline auto to_ptz_x(const vantro_context &ctx, Pixel displayed)
 {
-    return unproject_point(inverse_view_x(ctx), displayed);
+    return unproject_point<M>(inverse_view_x<M>(ctx), displayed);
 }
 
 }  // namespace vantro::projection

@@ -7,7 +7,9 @@
 //      radians off the axis) in float and then in q16, its `normaliser` (the
 //      value at half a field of view, where the edge of the picture lies) in
 //      both forms, its inverse law `angle` (radius back to radians) in both
-//      forms, and whether the near-right-angle rule applies to it.
+//      forms, and whether the near-right-angle rule applies to it. Each form
+//      is a template over the math type M (numbers/real_math.h) and makes
+//      its math calls through it.
 //   2. Add the row to LensModels.
 //   3. Add the model to the model tables of tests/projection/.
 // A model that lacks a form fails the static_assert at the end, which names
@@ -25,6 +27,7 @@
 #include "numbers/constants.h"
 #include "numbers/float_math.h"
 #include "numbers/q16.h"
+#include "numbers/real_math.h"
 
 namespace vantro::projection {
 
@@ -43,40 +46,40 @@ struct Orthographic {
     static constexpr int code = 0;
     static constexpr const char *name = "orthographic";
     static constexpr bool near_right_angle_rule = false;
-    static float radius(float theta_rad) { return fm::sinf(theta_rad); }
-    static q16 radius(q16 theta_rad) { return q16_from_float(fm::sinf(q16_to_float(theta_rad))); }
-    static float normaliser(float half_fov_rad) { return radius(half_fov_rad); }
-    static q16 normaliser(q16 half_fov_rad) { return radius(half_fov_rad); }
+    template <class M = RealMath> static float radius(float theta_rad) { return M::sinf(theta_rad); }
+    template <class M = RealMath> static q16 radius(q16 theta_rad) { return q16_from_float(M::sinf(q16_to_float(theta_rad))); }
+    template <class M = RealMath> static float normaliser(float half_fov_rad) { return radius<M>(half_fov_rad); }
+    template <class M = RealMath> static q16 normaliser(q16 half_fov_rad) { return radius<M>(half_fov_rad); }
     // rho > 1 (corners of very wide pictures) has no direction: NaN.
-    static float angle(float rho) { return fm::asinf(rho); }
+    template <class M = RealMath> static float angle(float rho) { return M::asinf(rho); }
     // Fixed point takes the nearest direction, 90 degrees off the axis in the
     // pixel's bearing, instead of the NaN.
-    static q16 angle(q16 rho) { return q16_from_float(fm::asinf(fm::clamp_unit(q16_to_float(rho)))); }
+    template <class M = RealMath> static q16 angle(q16 rho) { return q16_from_float(M::asinf(fm::clamp_unit(q16_to_float(rho)))); }
 };
 
 struct Equidistant {
     static constexpr int code = 1;
     static constexpr const char *name = "equidistant";
     static constexpr bool near_right_angle_rule = false;
-    static float radius(float theta_rad) { return theta_rad; }
+    template <class M = RealMath> static float radius(float theta_rad) { return theta_rad; }
     // Through float too: a large q16 value rounds there.
-    static q16 radius(q16 theta_rad) { return q16_from_float(q16_to_float(theta_rad)); }
-    static float normaliser(float half_fov_rad) { return radius(half_fov_rad); }
-    static q16 normaliser(q16 half_fov_rad) { return radius(half_fov_rad); }
-    static float angle(float rho) { return rho; }
-    static q16 angle(q16 rho) { return q16_from_float(q16_to_float(rho)); }
+    template <class M = RealMath> static q16 radius(q16 theta_rad) { return q16_from_float(q16_to_float(theta_rad)); }
+    template <class M = RealMath> static float normaliser(float half_fov_rad) { return radius<M>(half_fov_rad); }
+    template <class M = RealMath> static q16 normaliser(q16 half_fov_rad) { return radius<M>(half_fov_rad); }
+    template <class M = RealMath> static float angle(float rho) { return rho; }
+    template <class M = RealMath> static q16 angle(q16 rho) { return q16_from_float(q16_to_float(rho)); }
 };
 
 struct Rectilinear {
     static constexpr int code = 2;
     static constexpr const char *name = "rectilinear";
     static constexpr bool near_right_angle_rule = true;
-    static float radius(float theta_rad) { return fm::tanf(theta_rad); }
-    static q16 radius(q16 theta_rad) { return q16_from_float(fm::tanf(q16_to_float(theta_rad))); }
-    static float normaliser(float half_fov_rad) { return radius(half_fov_rad); }
-    static q16 normaliser(q16 half_fov_rad) { return radius(half_fov_rad); }
-    static float angle(float rho) { return fm::atanf(rho); }
-    static q16 angle(q16 rho) { return q16_from_float(fm::atanf(q16_to_float(rho))); }
+    template <class M = RealMath> static float radius(float theta_rad) { return M::tanf(theta_rad); }
+    template <class M = RealMath> static q16 radius(q16 theta_rad) { return q16_from_float(M::tanf(q16_to_float(theta_rad))); }
+    template <class M = RealMath> static float normaliser(float half_fov_rad) { return radius<M>(half_fov_rad); }
+    template <class M = RealMath> static q16 normaliser(q16 half_fov_rad) { return radius<M>(half_fov_rad); }
+    template <class M = RealMath> static float angle(float rho) { return M::atanf(rho); }
+    template <class M = RealMath> static q16 angle(q16 rho) { return q16_from_float(M::atanf(q16_to_float(rho))); }
 };
 
 // A code that names no model is rectilinear without the near-right-angle rule.

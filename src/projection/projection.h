@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numbers/q16.h"
+#include "numbers/real_math.h"
 #include "projection/screen.h"
 
 namespace vantro::projection {
@@ -23,6 +24,7 @@ inline bool beyond_small_angle(q16 theta_rad, q16 r) { return r != 0 && theta_ra
 // sqrt(1 - z^2) with z^2 in float and the rest in double: the length of the
 // off-axis part of a unit direction whose axial part is z. A z that rounding
 // carried past 1 gives 0, not NaN; NaN passes.
+template <class M = RealMath>
 inline double off_axis_radius(float z)
 {
     const float zz = z * z;
@@ -31,7 +33,7 @@ inline double off_axis_radius(float z)
     // at the picture centre would come out NaN.
     if (w < 0.0)
         w = 0.0;
-    return std::sqrt(w);
+    return M::sqrt(w);
 }
 
 // A direction's place in the displayed picture. A direction behind the
