@@ -294,14 +294,16 @@ TYPED_TEST(TwinProperties, Monotonic)
         int last = 0;
         for (int step = -25; step <= 25; ++step) {
             Pixel p = twin.forward({c.pan + step, c.tilt + 5.0});
-            if (step > -25)
+            if (step > -25) {
                 EXPECT_GT(side * (p.x - last), 0) << step << " " << c;
+            }
             last = p.x;
         }
         for (int step = -15; step <= 15; ++step) {
             Pixel p = twin.forward({c.pan + 3.0, c.tilt + step});
-            if (step > -15)
+            if (step > -15) {
                 EXPECT_LT(p.y, last) << step << " " << c;
+            }
             last = p.y;
         }
         double last_pan = 0.0, last_tilt = 0.0;
@@ -309,14 +311,16 @@ TYPED_TEST(TwinProperties, Monotonic)
         const bool holds_pole = std::fabs(std::fabs(c.tilt) - 90.0) < c.vfov / 2;
         for (int x = 0; x <= c.width && !holds_pole; x += 64) {
             Dir d = twin.relative(x, 700);
-            if (x > 0)
+            if (x > 0) {
                 EXPECT_GT(side * (d.pan - last_pan), 0.0) << x << " " << c;
+            }
             last_pan = d.pan;
         }
         for (int y = 0; y <= c.height; y += 36) {
             Dir d = twin.relative(1100, y);
-            if (y > 0)
+            if (y > 0) {
                 EXPECT_LT(d.tilt, last_tilt) << y << " " << c;
+            }
             last_tilt = d.tilt;
         }
     }
