@@ -27,12 +27,25 @@ float argument would be; pixel and q16 arguments must be integers within the
 32-bit range. Contiguous float32 (angles) and int32 (pixels, q16) arrays are
 passed to the library without a copy.
 
+Conversions take any value, NaN and infinities included, and give the
+library's result for each element in the shapes above. A direction that is
+not finite has no pixel: it gives a NaN off-axis angle and a pixel that must
+not be used (the library's (0, 0, NaN) from Camera.to_pixel); keep the
+points where np.isfinite(off_axis). What would describe a camera that cannot
+exist, or be written into the camera's files, is checked instead: a Camera
+refuses such parameters unless made with any_camera=True, q16.from_degrees
+refuses degrees a q16 cannot hold, and every call that writes a file refuses
+NaN and infinities. All of these raise ValueError and change nothing.
+
 Conversions on arrays run without the GIL. Calls that read or write the
 library's files (creating a Camera or an Overview, misalignment lookups,
 everything about the remote camera, saving the overview configuration) take
-one module-wide lock: the camera's configuration reader serves one file at a
-time per process. A Camera may be used from several threads; its conversions
-run side by side, its setters wait for them.
+one module-wide lock: the platform's configuration reader, which the library
+reads its files with, promises one current file for the whole process, so
+two threads must not read at once. (The repository's stand-in for that
+reader keeps one current file per thread; the camera's reader need not.) A
+Camera may be used from several threads; its conversions run side by side,
+its setters wait for them.
 
 Files
 -----
@@ -564,7 +577,9 @@ class Camera:
         the pixel is that of its mirror image in front.
 
         A zero field of view gives the picture centre and off_axis 0; an
-        unsupported rotation code the centre with the true angle.
+        unsupported rotation code the centre with the true angle. A pan or
+        tilt that is not finite gives off_axis NaN and a pixel that must not
+        be used ((0, 0) from the library).
         (vantro_to_pixel_f2_batch)"""
         _, outs, scalar = _run(self._ctx.to_pixel_f2, (),
                                [(pan, "f", "pan"), (tilt, "f", "tilt")], [_I32, _I32, _F32])
@@ -575,7 +590,8 @@ class Camera:
 
         pan, tilt: degrees. sx from -1 (left edge) to +1 (right edge), sy from
         -1 (bottom) to +1 (top), float32, not limited to the picture;
-        off_axis as in to_pixel. (vantro_ptz_to_screen_batch)"""
+        off_axis as in to_pixel. A pan or tilt that is not finite gives NaN
+        for all three. (vantro_ptz_to_screen_batch)"""
         _, outs, scalar = _run(self._ctx.ptz_to_screen, (),
                                [(pan, "f", "pan"), (tilt, "f", "tilt")], [_F32, _F32, _F32])
         return _result(outs, scalar)
@@ -628,7 +644,8 @@ class Camera:
         point: (x, y, off_axis).
 
         pan, tilt: raw q16 degrees (int32). x, y: int32 pixel, rounded down
-        and limited to ten picture sizes beyond each edge. off_axis: raw q16
+        and limited to ten picture sizes either way of the top-left corner
+        (-10 * width to 10 * width, the same for y). off_axis: raw q16
         degrees (above 90: behind the camera). Within 30 degrees of the
         horizon a direction more than 89 degrees to the side is taken as 89
         degrees to the side. A zero (or too narrow) field of view or a zero
@@ -642,7 +659,9 @@ class Camera:
         (pan, tilt) in raw q16 degrees (int32).
 
         relative=False: pan in [-180, 180], tilts beyond +-90 over the zenith
-        or nadir; pixels beyond the right or bottom edge count as on it.
+        or nadir; pixels beyond the right or bottom edge count as on it, up
+        to a coordinate of 32767 (a q16 holds a pixel coordinate in its
+        integer part; larger ones wrap round by 65536).
         relative=True: direction minus camera, each reduced by whole turns
         into [-360, 360]; with the dewarp status set the picture maps linearly
         to angle instead (pan -hfov/2 to +hfov/2 across it, absolute and
@@ -950,8 +969,10 @@ def wrap_pan(pan):
 
 def great_circle(pan1, tilt1, pan2, tilt2):
     """Angle between directions (pan1, tilt1) and (pan2, tilt2), float32
-    degrees, 0 to 180; NaN where rounding carries the cosine past 1 for
-    (nearly) equal directions. (vantro_get_great_circle)"""
+    degrees, 0 to 180. The library limits the cosine to [-1, 1] before its
+    arc cosine, so equal directions give 0 or a few millionths of a degree,
+    never NaN; an input that is not finite gives NaN.
+    (vantro_get_great_circle)"""
     _, outs, scalar = _run(_core.great_circle_f, (),
                            [(pan1, "f", "pan1"), (tilt1, "f", "tilt1"), (pan2, "f", "pan2"),
                             (tilt2, "f", "tilt2")], [_F32])
@@ -960,8 +981,10 @@ def great_circle(pan1, tilt1, pan2, tilt2):
 
 def great_circle_q16(pan1, tilt1, pan2, tilt2):
     """great_circle on raw q16 degrees (int32); slightly large by the library's
-    q16 radian factor (90 degrees apart gives about 90.014).
-    (vantro_get_great_circle_x)"""
+    q16 radian factor (90 degrees apart gives about 90.014). The cosine is
+    limited to 1 there too, but the fixed-point sines and cosines round, so
+    equal directions give 0 to about 0.45 degrees, the resolution of the q16
+    arc cosine next to 0. (vantro_get_great_circle_x)"""
     _, outs, scalar = _run(_core.great_circle_x, (),
                            [(pan1, "i", "pan1"), (tilt1, "i", "tilt1"), (pan2, "i", "pan2"),
                             (tilt2, "i", "tilt2")], [_I32])
@@ -988,8 +1011,9 @@ def zoom_magnification_q16(fov, ref_fov):
 def zoom_fov(magnification, ref_fov, aspect):
     """Fields of view (hfov, vfov), float32 degrees, at a magnification of a
     lens whose horizontal field of view at magnification 1 is ref_fov
-    (degrees); aspect is width / height. A magnification or aspect of 0 gives
-    180. (vantro_get_zoom_fov)"""
+    (degrees); aspect is width / height. A magnification of 0 gives 180 for
+    both (-0.0 gives -180), an aspect of 0 a vfov of 180.
+    (vantro_get_zoom_fov)"""
     _, outs, scalar = _run(_core.zoom_fov_f, (),
                            [(magnification, "f", "magnification"), (ref_fov, "f", "ref_fov"),
                             (aspect, "f", "aspect")], [_F32, _F32])
