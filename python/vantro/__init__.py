@@ -1104,8 +1104,8 @@ def _not_finite(ovra):
 def _refuse_not_finite(ovra, path, what):
     bad = _not_finite(ovra)
     if bad:
-        raise ValueError(f"{what}: {', '.join(bad)} would be written into {path}; a saved value is finite "
-                         "(nothing was written)")
+        raise ValueError(f"{what}: {', '.join(bad)} would be written into {path}, which takes only finite "
+                         "values; nothing was written")
 
 
 class Overview:
