@@ -8,8 +8,11 @@
 // its own.
 //
 // Locks, always taken after the GIL is released and in this order:
-//  - file_lock, for every call that reads or writes the library's files (the
-//    platform's configuration reader serves one file at a time per process);
+//  - file_lock, for every call that reads or writes the library's files: the
+//    platform's configuration reader promises one current file, for the whole
+//    process, in its sequential family, which the library reads with. (The
+//    repository's stand-in keeps one per thread, a property of the stand-in
+//    that the camera's reader need not share.)
 //  - the lock of one context, shared by calls that only read it, exclusive
 //    for calls that change it, since a context is used by one thread at a time.
 #include <pybind11/numpy.h>
@@ -31,6 +34,7 @@
 
 #include "files/paths.h"
 #include "numbers/q16.h"
+#include "ovra/config.h"
 #include "vantro.h"
 
 namespace py = pybind11;
@@ -668,6 +672,22 @@ PYBIND11_MODULE(_core, m)
                 std::lock_guard<std::mutex> files(file_lock);
                 errno = 0;
                 o = vantro_ovra_context_create();
+                err = errno;
+            }
+            if (o == nullptr)
+                return py::make_tuple(py::none(), err);
+            return py::make_tuple(py::cast(new Ovra(o), py::return_value_policy::take_ownership), 0);
+        })
+        // The backup file as the library's restore reads it, into a context of
+        // its own, or None with the errno the library left.
+        .def_static("load_backup", [] {
+            vantro_ovra_context *o = nullptr;
+            int err = 0;
+            {
+                py::gil_scoped_release nogil;
+                std::lock_guard<std::mutex> files(file_lock);
+                errno = 0;
+                vantro::ovra::load(&o, vantro::paths::ovra_backup);
                 err = errno;
             }
             if (o == nullptr)

@@ -4,6 +4,8 @@ import ctypes
 
 import numpy as np
 
+from vantro import _core
+
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 SPECIAL_ANGLES = [0.0, -0.0, 90.0, -90.0, 180.0, -180.0, 360.0, 1e-7, 1e7, np.nan, np.inf, -np.inf]
 SPECIAL_SCREEN = [0.0, 1.0, -1.0, 0.5, -0.999, 2.0, 20.0, np.nan, np.inf]
@@ -42,6 +44,15 @@ def raw_angles(rng, n):
     p = np.concatenate([SPECIAL_RAW, rng.integers(-(400 << 16), 400 << 16, n - k)])
     t = np.concatenate([SPECIAL_RAW[::-1], rng.integers(-(120 << 16), 120 << 16, n - k)])
     return p.astype(np.int32), t.astype(np.int32)
+
+
+def library_q16(degrees):
+    """The library's float-to-q16 conversion of float32 degrees, NaN and
+    values beyond the q16 range included, which q16.from_degrees refuses."""
+    degrees = np.ascontiguousarray(degrees, np.float32)
+    raw = np.empty(degrees.shape, np.int32)
+    _core.q16_from_float(degrees, raw)
+    return raw
 
 
 # --- single points through ctypes --------------------------------------------------

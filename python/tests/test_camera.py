@@ -38,7 +38,7 @@ def test_angles_are_the_accessors(lib, storage):
         pan, tilt, hfov = (float(v) for v in rng.uniform(-400, 400, 3).astype(np.float32))
         vfov = None if rng.random() < 0.5 else float(np.float32(rng.uniform(0, 200)))
         size = tuple(int(v) for v in rng.integers(1, 4000, 2))
-        cam = vantro.Camera(pan=pan, tilt=tilt, hfov=hfov, vfov=vfov, size=size, storage=storage)
+        cam = vantro.Camera(pan=pan, tilt=tilt, hfov=hfov, vfov=vfov, size=size, storage=storage, any_camera=True)
         with lib.context(storage, pan, tilt, hfov, vfov, size) as c:
             want = c_state(lib, c.ptr)
         got = py_state(cam)
@@ -258,3 +258,82 @@ def test_threads_share_a_camera():
     for r in results:
         for a, b in zip(r, want):
             assert_bits(a, b)
+
+
+def test_only_the_documented_names_are_public():
+    for module in (vantro, vantro.q16):
+        public = {name for name in dir(module) if not name.startswith("_")}
+        assert public == set(module.__all__), module.__name__
+
+
+BELOW_180 = float(np.nextafter(np.float32(180), np.float32(0)))
+BELOW_32768 = float(np.nextafter(np.float32(32768), np.float32(0)))
+
+# Camera arguments the vantro tool refuses (its --any-camera lifts the field
+# of view rule), with the message; each is taken with any_camera=True.
+NO_CAMERA = [
+    (dict(hfov=180.0), "hfov 180.0: a rectilinear lens"),
+    (dict(hfov=200.0, vfov=40.0), "hfov 200.0: a rectilinear lens"),
+    (dict(vfov=180.0), "vfov 180.0: a rectilinear lens"),
+    (dict(hfov=180.0, model=7), "rectilinear lens"),                # other codes act as rectilinear
+    (dict(hfov=BELOW_180, storage="q16"), "hfov 179.99998: a rectilinear"),  # 180 once stored in q16
+    (dict(hfov=0.0), "hfov 0.0: a field of view is above 0 degrees"),
+    (dict(hfov=-30.0, model="equidistant"), "above 0 degrees"),
+    (dict(vfov=-0.0), "vfov -0.0: a field of view is above 0"),
+    (dict(hfov=1e-6, storage="q16"), "hfov 1e-06: a field of view is above 0"),  # 0 once stored in q16
+    (dict(hfov=np.nan), "hfov: nan is not a finite number"),
+    (dict(pan=np.inf), "pan: inf is not a finite number"),
+    (dict(tilt=1e39), "tilt: 1e\\+39 is not a finite number"),     # beyond the float32 range
+    (dict(pan=32768.0, storage="q16"), "pan: 32768.0 is outside the q16 range"),
+    (dict(tilt=-32768.01, storage="q16"), "outside the q16 range"),
+    (dict(size=(0, 1080)), "size: 0x1080: width and height must be positive"),
+    (dict(size=(1920, -1)), "size: 1920x-1"),
+]
+
+SOME_CAMERA = [
+    dict(hfov=BELOW_180), dict(hfov=179.9999, vfov=179.9999, storage="q16"), dict(hfov=1e-6),
+    dict(hfov=200.0, model="equidistant"), dict(hfov=359.0, vfov=300.0, model="orthographic"),
+    dict(hfov=200.0, dewarp=True), dict(size=(1, 1)), dict(pan=1e30, tilt=-1e30),
+    dict(pan=-32768.0, tilt=BELOW_32768, storage="q16"),
+]
+
+
+@pytest.mark.parametrize("params, message", NO_CAMERA, ids=lambda v: str(v) if isinstance(v, dict) else "")
+def test_a_camera_that_cannot_exist_is_refused(params, message):
+    with pytest.raises(ValueError, match=message) as e:
+        vantro.Camera(**params)
+    assert "any_camera=True passes it to the library as it is" in str(e.value)
+    cam = vantro.Camera(**params, any_camera=True)
+    assert cam.any_camera and repr(cam).endswith(", any_camera=True)")
+
+
+@pytest.mark.parametrize("params", SOME_CAMERA, ids=str)
+def test_every_camera_that_can_exist_is_taken(params):
+    assert not vantro.Camera(**params).any_camera
+
+
+@pytest.mark.parametrize("start, change, message", [
+    (dict(), lambda c: setattr(c, "hfov", 180), "hfov 180.0: a rectilinear"),
+    (dict(), lambda c: setattr(c, "hfov", np.nan), "not a finite number"),
+    (dict(), lambda c: setattr(c, "hfov_q16", 180 << 16), r"hfov 11796480 \(raw q16\): a rectilinear"),
+    (dict(), lambda c: setattr(c, "hfov_q16", 0), "above 0 degrees"),
+    (dict(), lambda c: setattr(c, "vfov", 0), "vfov 0.0: a field of view is above 0"),
+    (dict(storage="q16"), lambda c: setattr(c, "vfov_q16", -1), "above 0 degrees"),
+    (dict(), lambda c: setattr(c, "size", (0, 0)), "width and height must be positive"),
+    (dict(), lambda c: setattr(c, "pan", np.nan), "pan: nan is not a finite"),
+    (dict(storage="q16"), lambda c: setattr(c, "tilt", 40000), "outside the q16 range"),
+    (dict(), lambda c: c.set_pantilt(5, np.inf), "tilt: inf is not a finite"),
+    (dict(hfov=200, model="equidistant"), lambda c: setattr(c, "model", "rectilinear"), "hfov 200.0: a rectilinear"),
+    (dict(hfov=200, model="equidistant"), lambda c: setattr(c, "model", 3), "rectilinear"),
+    (dict(vfov=190, hfov=100, model=0), lambda c: setattr(c, "model", 2), "vfov 190.0: a rectilinear"),
+    (dict(hfov=200, dewarp=True), lambda c: setattr(c, "dewarp", False), "hfov 200.0: a rectilinear"),
+])
+def test_setters_keep_to_a_camera_that_can_exist(start, change, message):
+    """A refused change leaves the camera as it was; a camera made with
+    any_camera=True takes the same change."""
+    cam = vantro.Camera(**start)
+    before = (repr(cam), cam.pan_q16, cam.tilt_q16, cam.hfov_q16, cam.vfov_q16)
+    with pytest.raises(ValueError, match=message):
+        change(cam)
+    assert (repr(cam), cam.pan_q16, cam.tilt_q16, cam.hfov_q16, cam.vfov_q16) == before
+    change(vantro.Camera(**start, any_camera=True))

@@ -3,6 +3,7 @@ remote camera and overview lens, against the C functions on the same files."""
 import ctypes
 import errno
 import os
+import warnings
 
 import numpy as np
 import pytest
@@ -149,7 +150,7 @@ def test_remote_fov(lib, root):
         cam.remote_fov()
     write(root["remote_config"], "[lens_fov]\nvfov = 50\nvfov = 55.5\nvfov = none\n")
     with pytest.raises(ValueError, match="no area"):
-        vantro.Camera(size=(0, 1080)).remote_fov()
+        vantro.Camera(size=(0, 1080), any_camera=True).remote_fov()
     assert cam.remote_fov() == (np.float32(98.666664), 55.5) and cam.vfov_is_set
     q = vantro.Camera(storage="q16")
     q.remote_fov()
@@ -362,3 +363,141 @@ def test_set_root_takes_a_directory(two_roots, monkeypatch):
     assert vantro.root() == "/" and vantro.paths()["config_dir"] == "/etc/vantro"
     vantro.set_root(vantro.root())
     assert vantro.root() == "/"
+
+
+# --- what a write refuses ------------------------------------------------------------------
+
+def unchanged(path):
+    """What shows that a file was not rewritten: its bytes and its inode (the
+    library's saves rename a new file into place)."""
+    if not os.path.exists(path):
+        return None
+    return read(path), os.stat(path).st_ino
+
+
+REMOTE_FILE = "[channel_1]\ncenter_pan = 1.0\ncenter_tilt = 2.0\ncalibration_status = 1\nauto_calibrated = 0\n"
+
+
+@pytest.mark.parametrize("channel, pan, tilt, message", [
+    (1, np.nan, 2.0, "pan: nan is not a finite number; nothing was written"),
+    (1, 5.0, float("inf"), "tilt: inf is not a finite number"),
+    (1, -1e39, 2.0, "pan: -1e\\+39 is not a finite number"),        # beyond the float32 range
+    (1000000, 5.0, 6.0, "channel: channel 1000000 lies outside the channels the library can read back "
+                        r"\(-99999 to 999999"),
+    (-100000, 5.0, 6.0, "outside the channels"),
+    (2**31 - 1, 5.0, 6.0, "outside the channels"),
+    (-(2**31), 5.0, 6.0, "outside the channels"),
+])
+def test_set_remote_center_refuses_what_cannot_be_read_back(root, channel, pan, tilt, message):
+    path = root["remote_config"]
+    write(path, REMOTE_FILE)
+    before = unchanged(path)
+    with pytest.raises(ValueError, match=message):
+        vantro.set_remote_center(channel, pan, tilt)
+    assert unchanged(path) == before
+
+
+def test_the_remote_channels_are_those_the_library_reads(lib, root):
+    """The ends of vantro.REMOTE_CHANNELS are written and read back, and the
+    library's reader never finds a channel just beyond them, even when the
+    file has its section."""
+    first, last = vantro.REMOTE_CHANNELS.start, vantro.REMOTE_CHANNELS.stop - 1
+    assert (first, last) == (-99999, 999999)
+    os.makedirs(root["config_dir"])
+    for channel in (first, last):
+        vantro.set_remote_center(channel, 1.5, 2.5, 3, 1)
+        assert vantro.remote_calibration(channel) == (3, 1)
+    beyond = "".join(f"[channel_{n}]\ncenter_pan = 1\ncenter_tilt = 2\ncalibration_status = 1\nauto_calibrated = 0\n"
+                     for n in (first - 1, last + 1))
+    write(root["remote_config"], read(root["remote_config"]) + beyond)
+    with lib.context() as c:
+        for channel in (first, last):
+            assert lib.vantro_get_remote_center(c.ptr, channel) == 0
+        for channel in (first - 1, last + 1):
+            assert lib.vantro_get_remote_center(c.ptr, channel) == -1
+            with pytest.raises(vantro.ChannelError, match=f"channel {channel} is not available: channel {channel} "
+                                                          "lies outside the channels the library can read back"):
+                vantro.remote_calibration(channel)
+
+
+def test_a_section_the_library_does_not_read_is_named(lib, root):
+    path = root["remote_config"]
+    zero = "[channel_02]\ncenter_pan = 1.0\ncenter_tilt = 2.0\ncalibration_status = 1\nauto_calibrated = 1\n"
+    write(path, zero)
+    with pytest.warns(UserWarning, match=r"channel 2 was written into \[channel_02\] of .*remoteptz.conf, "
+                                         r"which the library does not read as channel 2"):
+        vantro.set_remote_center(2, 5, 6)
+    ours = read(path)
+    write(path, zero)
+    assert lib.vantro_set_remote_center(2, 5, 6, 0, 0) == 0
+    assert ours == read(path)                                        # the library's own rewrite
+    with pytest.raises(vantro.ChannelError, match=r"no complete section \[channel_2\] .*; \[channel_02\] is "
+                                                  r"written for channel 2 but not read as it"):
+        vantro.remote_calibration(2)
+
+
+@pytest.mark.parametrize("before", [
+    None,                                                            # a new file
+    REMOTE_FILE,                                                     # [channel_2] appended
+    "[channel_02]\ncenter_pan = 1\n[channel_2 ]\ncenter_pan = 1\n",  # one of the two is read
+])
+def test_no_warning_when_the_channel_reads_back(root, before):
+    os.makedirs(root["config_dir"])
+    if before is not None:
+        write(root["remote_config"], before)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        vantro.set_remote_center(2, 5, 6, 1, 1)
+    assert vantro.remote_calibration(2) == (1, 1)
+
+
+@pytest.mark.parametrize("change, named", [
+    (lambda ov: setattr(ov, "center_x", np.nan), "center_x = nan"),
+    (lambda ov: setattr(ov, "center_tilt", -np.inf), "center_tilt = -inf"),
+    (lambda ov: setattr(ov, "field_angle", 1e39), "field_angle = inf"),
+    (lambda ov: setattr(ov, "x_comp", (1, 0, np.inf, 0, 0)), "x_comp.B = inf"),
+    (lambda ov: setattr(ov, "y_comp", (0, 0, 0, 0, np.nan)), "y_comp.D = nan"),   # saved whatever the type
+])
+def test_overview_writes_refuse_values_that_are_not_finite(root, change, named):
+    os.makedirs(root["config_dir"])
+    ov = vantro.Overview(vantro.Camera())
+    ov.save()
+    saved = unchanged(root["ovra_config"])
+    change(ov)
+    for write_file, path in ((ov.save, "ovra_config"), (ov.backup, "ovra_backup")):
+        with pytest.raises(ValueError, match=f"{named} would be written into {root[path]}"):
+            write_file()
+    assert unchanged(root["ovra_config"]) == saved and not os.path.exists(root["ovra_backup"])
+
+
+def test_restore_refuses_a_backup_with_values_that_are_not_finite(root):
+    os.makedirs(root["config_dir"])
+    ov = vantro.Overview(vantro.Camera())
+    ov.center_pan = 12.5
+    ov.save()
+    ov.backup()
+    write(root["ovra_backup"], read(root["ovra_backup"]).replace("center_x = 0.500000", "center_x = nan"))
+    saved = unchanged(root["ovra_config"])
+    ov.center_pan = 3
+    with pytest.raises(ValueError, match="restore from .*ovra.bak: center_x = nan would be written into"):
+        ov.restore()
+    assert unchanged(root["ovra_config"]) == saved and ov.center_pan == 3 and ov.center_x == 0.5
+
+
+COMPLETE = "center_pan = 1\ncenter_tilt = 2\ncalibration_status = 1\nauto_calibrated = 0\n"
+
+
+@pytest.mark.parametrize("channel, text, message", [
+    (2, None, r"\.conf does not exist$"),
+    (2, "[channel_2]\ncenter_pan = 1\n", r"no complete section \[channel_2\] \(.* and auto_calibrated\)$"),
+    (2, "[channel_2 ]\ncenter_pan = 1\n", r"and auto_calibrated\)$"),          # read as channel 2, incomplete
+    (2, "[channel_+2]\n" + COMPLETE, r"auto_calibrated\); \[channel_\+2\] is written for channel 2 but not read "
+                                     r"as it \(only \[channel_2\] is\)$"),
+    (-7, "[channel_ -007]\n" + COMPLETE + "[channel_-7x]\n", r"\[channel_ -007\], \[channel_-7x\] is written"),
+    (1000000, "[channel_1000000]\n" + COMPLETE, "lies outside the channels the library can read back"),
+])
+def test_channel_errors_say_why(root, channel, text, message):
+    if text is not None:
+        write(root["remote_config"], text)
+    with pytest.raises(vantro.ChannelError, match=f"^channel {channel} is not available: .*{message}"):
+        vantro.remote_calibration(channel)

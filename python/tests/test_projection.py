@@ -10,7 +10,7 @@ import pytest
 
 import vantro
 from conftest import assert_bits
-from points import angles, each, pixels, raw_angles, screen
+from points import angles, each, library_q16, pixels, raw_angles, screen
 
 F, I = ctypes.c_float, ctypes.c_int32
 
@@ -59,7 +59,7 @@ N = 160
 @pytest.fixture(params=CAMERAS, ids=camera_id)
 def pair(request, lib):
     params = request.param
-    cam = vantro.Camera(**params)
+    cam = vantro.Camera(**params, any_camera=True)
     with lib.context(**params) as c:
         yield cam, c, params, np.random.default_rng(zlib.crc32(camera_id(params).encode()))
 
@@ -79,7 +79,7 @@ def screen_points(cam, p, rng):
 def raw_direction_points(cam, p, rng):
     pan, tilt = raw_angles(rng, N)
     # Directions near the camera too, where the pixels land in the picture.
-    near = vantro.q16.from_degrees(angles(rng, N, cam.pan, cam.tilt))
+    near = library_q16(angles(rng, N, cam.pan, cam.tilt))
     return np.concatenate([pan, near[0]]), np.concatenate([tilt, near[1]])
 
 

@@ -7,7 +7,8 @@ import pytest
 
 import vantro
 from conftest import assert_bits
-from points import SPECIAL_ANGLES, SPECIAL_RAW, angles, each, each_inputs_first, pixels, raw_angles, screen
+from points import (SPECIAL_ANGLES, SPECIAL_RAW, angles, each, each_inputs_first, library_q16, pixels, raw_angles,
+                    screen)
 
 F, I = ctypes.c_float, ctypes.c_int32
 N = 3000
@@ -124,7 +125,38 @@ def test_q16_conversions_are_the_library_rounding(lib, rng):
             back[i] = fcell.value
     finally:
         lib.vantro_context_delete(c)
-    assert_bits(vantro.q16.from_degrees(d), raw)
+    inside = (d >= -32768) & (d < 32768)
+    assert 0 < inside.sum() < d.size
+    assert_bits(vantro.q16.from_degrees(d[inside]), raw[inside])
+    assert_bits(library_q16(d), raw)                 # the kernel beneath, saturating where from_degrees refuses
     assert_bits(vantro.q16.to_degrees(raw), back)
     assert vantro.q16.from_degrees(2.0**-17) == 1 and vantro.q16.from_degrees(-2.0**-17) == -1
     assert vantro.q16.from_degrees(10.5) == 688128 and vantro.q16.to_degrees(-1327104) == -20.25
+
+
+BELOW_32768 = np.nextafter(np.float32(32768), np.float32(0))
+BELOW_MINUS_32768 = np.nextafter(np.float32(-32768), np.float32(-np.inf))
+
+
+@pytest.mark.parametrize("degrees, raw", [
+    (-32768.0, -(2**31)),
+    (BELOW_32768, 2147483520),                       # the largest float32 below 32768
+    ([-32768.0, 0.0, BELOW_32768], [-(2**31), 0, 2147483520]),
+])
+def test_from_degrees_takes_the_whole_q16_range(degrees, raw):
+    assert_bits(vantro.q16.from_degrees(degrees), np.array(raw, np.int32))
+
+
+@pytest.mark.parametrize("degrees, message", [
+    (np.nan, "degrees: nan is not a number"),
+    (np.inf, "degrees: inf is outside the q16 range"),
+    (-np.inf, "outside the q16 range"),
+    (32768.0, "degrees: 32768.0 is outside the q16 range"),
+    (32767.99999, "degrees: 32768.0 is outside"),     # rounds to 32768 as float32
+    (BELOW_MINUS_32768, "outside the q16 range"),
+    (1e6, "outside the q16 range"),
+    ([0.0, np.nan, 2e6], "degrees: 2 of 3 values are NaN or outside the q16 range .*, the first nan"),
+])
+def test_from_degrees_refuses_what_q16_cannot_hold(degrees, message):
+    with pytest.raises(ValueError, match=message):
+        vantro.q16.from_degrees(degrees)

@@ -27,12 +27,25 @@ float argument would be; pixel and q16 arguments must be integers within the
 32-bit range. Contiguous float32 (angles) and int32 (pixels, q16) arrays are
 passed to the library without a copy.
 
+Conversions take any value, NaN and infinities included, and give the
+library's result for each element in the shapes above. A direction that is
+not finite has no pixel: it gives a NaN off-axis angle and a pixel that must
+not be used (the library's (0, 0, NaN) from Camera.to_pixel); keep the
+points where np.isfinite(off_axis). What would describe a camera that cannot
+exist, or be written into the camera's files, is checked instead: a Camera
+refuses such parameters unless made with any_camera=True, q16.from_degrees
+refuses degrees a q16 cannot hold, and every call that writes a file refuses
+NaN and infinities. All of these raise ValueError and change nothing.
+
 Conversions on arrays run without the GIL. Calls that read or write the
 library's files (creating a Camera or an Overview, misalignment lookups,
 everything about the remote camera, saving the overview configuration) take
-one module-wide lock: the camera's configuration reader serves one file at a
-time per process. A Camera may be used from several threads; its conversions
-run side by side, its setters wait for them.
+one module-wide lock: the platform's configuration reader, which the library
+reads its files with, promises one current file for the whole process, so
+two threads must not read at once. (The repository's stand-in for that
+reader keeps one current file per thread; the camera's reader need not.) A
+Camera may be used from several threads; its conversions run side by side,
+its setters wait for them.
 
 Files
 -----
@@ -42,12 +55,15 @@ They are the camera's own paths (/etc/vantro/...) until vantro.set_root(dir)
 puts them under a copy of a camera's files in dir, as the vantro tool's
 --root does.
 """
-import collections
+import collections as _collections
 import errno as _errno
-import os
+import math as _math
+import os as _os
+import re as _re
 import stat as _stat
+import warnings as _warnings
 
-import numpy as np
+import numpy as _np
 
 from . import _core
 from . import q16
@@ -59,7 +75,8 @@ from ._args import scalar_int as _int
 from ._args import scalar_uint32 as _uint32
 
 __all__ = [
-    "Camera", "Overview", "Compensator", "ChannelError", "MODELS", "paths", "set_root", "root", "q16",
+    "Camera", "Overview", "Compensator", "ChannelError", "MODELS", "REMOTE_CHANNELS", "paths", "set_root", "root",
+    "q16",
     "pixels_to_screen", "screen_to_pixels",
     "pan_delta", "pan_delta_q16", "wrap_pan", "great_circle", "great_circle_q16",
     "zoom_magnification", "zoom_magnification_q16", "zoom_fov", "zoom_fov_q16",
@@ -73,8 +90,8 @@ __version__ = "0.1.0"
 MODELS = {"orthographic": 0, "equidistant": 1, "rectilinear": 2}
 _MODEL_NAMES = {code: name for name, code in MODELS.items()}
 
-_F32 = np.float32
-_I32 = np.int32
+_F32 = _np.float32
+_I32 = _np.int32
 
 
 def paths():
@@ -109,16 +126,16 @@ def set_root(path):
     threads use the library's files. Cameras and Overviews made before keep
     working; each later file operation uses the new root.
     """
-    path = os.fspath(path)
+    path = _os.fspath(path)
     if not isinstance(path, str):
         raise TypeError(f"path: expected a str or os.PathLike of str, got {type(path).__name__}")
     if path == "":
         raise ValueError('path: give a directory ("/" for the camera\'s own files)')
-    mode = os.stat(path).st_mode
+    mode = _os.stat(path).st_mode
     if not _stat.S_ISDIR(mode):
-        raise NotADirectoryError(_errno.ENOTDIR, os.strerror(_errno.ENOTDIR), path)
-    if not os.path.isabs(path):
-        path = os.path.join(os.getcwd(), path)
+        raise NotADirectoryError(_errno.ENOTDIR, _os.strerror(_errno.ENOTDIR), path)
+    if not _os.path.isabs(path):
+        path = _os.path.join(_os.getcwd(), path)
     _core.set_root(path.rstrip("/"))
 
 
@@ -138,26 +155,123 @@ def _os_error(err, what, path):
     """An OSError for a failed library file operation: its errno when the
     library left one, the operation and the library's result."""
     if err:
-        return OSError(err, f"{os.strerror(err)} ({what}: library result -1)", path)
+        return OSError(err, f"{_os.strerror(err)} ({what}: library result -1)", path)
     return OSError(f"{what} failed (library result -1): {path}")
 
 
+#: The remote camera's channels the library can read back: the
+#: configuration reader finds channel N in the section [channel_N], and the
+#: library names that section in 15 characters with the NUL, which leaves six
+#: for the number. Outside this range no section is ever read.
+REMOTE_CHANNELS = range(-99999, 999999 + 1)
+
+
+def _out_of_reach(channel):
+    return (f"channel {channel} lies outside the channels the library can read back "
+            f"({REMOTE_CHANNELS.start} to {REMOTE_CHANNELS.stop - 1}: the name of its section would be "
+            "longer than the library reads)")
+
+
+def _sections_taken_for(channel, path):
+    """The header lines of the remote configuration that the library's
+    rewrite takes for the channel's, as text: a whole line (ended by a line
+    end) from '[' to ']' that scanf's "[channel_%d]" reads as the channel,
+    such as [channel_02] for channel 2. Empty when the file cannot be read."""
+    try:
+        with open(path, "rb") as f:
+            lines = f.read().split(b"\n")[:-1]
+    except OSError:
+        return []
+    found = []
+    for line in lines:
+        if not (line.startswith(b"[channel_") and line.endswith(b"]")):
+            continue
+        m = _re.match(rb"[ \t\n\v\f\r]*([+-]?[0-9]+)", line[len(b"[channel_"):])
+        if m and int(m.group(1)) == channel:
+            found.append(line.decode("utf-8", "backslashreplace"))
+    return found
+
+
+def _unread_sections(channel, path):
+    """The sections taken for the channel that the configuration reader does
+    not read as it (it reads [channel_N] with N as %d prints it, blanks
+    inside the brackets aside)."""
+    name = f"channel_{channel}"
+    return [s for s in _sections_taken_for(channel, path) if s[1:-1].strip(" \t") != name]
+
+
 class ChannelError(LookupError):
-    """The remote camera's channel is not available: the configuration file
-    is missing, or it lacks the channel's section or one of its four values
-    (center_pan, center_tilt, calibration_status, auto_calibrated).
+    """The remote camera's channel is not available, and the message says
+    which cause: the configuration file is missing; or it lacks the channel's
+    section [channel_N] or one of its four values (center_pan, center_tilt,
+    calibration_status, auto_calibrated), and it names a section such as
+    [channel_02] that the library writes for the channel but does not read
+    as it; or the channel lies outside vantro.REMOTE_CHANNELS, whose
+    sections the library never reads.
 
     Attributes: channel (int), path (the configuration file)."""
 
     def __init__(self, channel, path):
         self.channel = channel
         self.path = path
-        if os.path.exists(path):
+        if channel not in REMOTE_CHANNELS:
+            why = _out_of_reach(channel)
+        elif _os.path.exists(path):
             why = (f"{path} has no complete section [channel_{channel}] (center_pan, center_tilt, "
                    "calibration_status and auto_calibrated)")
+            unread = _unread_sections(channel, path)
+            if unread:
+                why += (f"; {', '.join(unread)} is written for channel {channel} but not read as it "
+                        f"(only [channel_{channel}] is)")
         else:
             why = f"{path} does not exist"
         super().__init__(f"channel {channel} is not available: {why}")
+
+
+# --- what a camera can be ---------------------------------------------------------
+
+_PASS = "; any_camera=True passes it to the library as it is"
+
+
+def _camera_angle(value, name, storage):
+    """A pan, tilt or field of view given in degrees, as float32: finite, and
+    in q16 storage within the q16 range, unless the camera takes any value."""
+    v = _float(value, name)
+    if not _math.isfinite(v):
+        raise ValueError(f"{name}: {value!r} is not a finite number{_PASS}")
+    if storage == "q16":
+        try:
+            q16._check_range(v, name)
+        except ValueError as e:
+            raise ValueError(f"{e} (the camera stores q16){_PASS}") from None
+    return v
+
+
+def _stored(degrees, storage):
+    """A field of view in degrees as the context gives it back: float32 in
+    float storage, the library's q16 rounding of it in q16 storage."""
+    if storage == "q16":
+        return float(q16.to_degrees(q16.from_degrees(degrees)))
+    return degrees
+
+
+def _check_fov(name, given, stored, model, dewarp):
+    """The vantro tool's rule for a field of view (its --any-camera lifts
+    it), on the value as stored: above 0, and for a rectilinear lens below
+    180 degrees, whose picture would otherwise be infinitely wide. A code
+    other than orthographic (0) and equidistant (1) acts as rectilinear; the
+    dewarped picture maps angles linearly and has no such limit."""
+    given = given if isinstance(given, str) else str(_F32(given))
+    if not stored > 0.0:
+        raise ValueError(f"{name} {given}: a field of view is above 0 degrees{_PASS}")
+    if model not in (0, 1) and not dewarp and stored >= 180.0:
+        raise ValueError(f"{name} {given}: a rectilinear lens (the model in use) sees less than 180 degrees "
+                         f"across; choose another model{_PASS}")
+
+
+def _check_size(width, height):
+    if width <= 0 or height <= 0:
+        raise ValueError(f"size: {width}x{height}: width and height must be positive{_PASS}")
 
 
 def _model_code(model):
@@ -174,7 +288,7 @@ class Camera:
     """One view of the camera: a library context (vantro_context).
 
     Camera(pan=0, tilt=0, hfov=60, vfov=None, size=(1920, 1080), rotation=0,
-           model="rectilinear", storage="float", dewarp=False)
+           model="rectilinear", storage="float", dewarp=False, any_camera=False)
 
     pan, tilt
         Where the camera looks, degrees.
@@ -199,6 +313,15 @@ class Camera:
         to 1/65536 degree. Fixed at creation.
     dewarp
         The dewarp status, read by to_ptz_q16(..., relative=True) only.
+    any_camera
+        False: only a camera that can exist, as the vantro tool takes it
+        (ValueError otherwise, here and from every setter, which then changes
+        nothing): finite angles (in q16 storage within the q16 range),
+        fields of view above 0 degrees and, for a rectilinear lens that is
+        not dewarped, below 180 (judged as stored), a picture of positive
+        width and height. True, like the tool's --any-camera: every value
+        goes to the library as it is, to explore its edge behaviour (a zero
+        field of view, an empty picture, NaN). Fixed at creation.
 
     Creating a camera reads the library's files (the projection marker and
     the misalignment calibration, see vantro.paths()).
@@ -209,18 +332,25 @@ class Camera:
     see help(vantro) for the dtype rules.
     """
 
-    __slots__ = ("_ctx", "__weakref__")
+    __slots__ = ("_ctx", "_any_camera", "__weakref__")
 
     def __init__(self, pan=0.0, tilt=0.0, hfov=60.0, vfov=None, size=(1920, 1080), rotation=0,
-                 model="rectilinear", storage="float", dewarp=False):
+                 model="rectilinear", storage="float", dewarp=False, any_camera=False):
         if storage not in ("float", "q16"):
             raise ValueError(f"storage: {storage!r} is neither 'float' nor 'q16'")
-        pan, tilt = _float(pan, "pan"), _float(tilt, "tilt")
-        hfov = _float(hfov, "hfov")
-        vfov = None if vfov is None else _float(vfov, "vfov")
+        self._any_camera = bool(any_camera)
+        pan, tilt = self._angle(pan, "pan", storage), self._angle(tilt, "tilt", storage)
+        hfov = self._angle(hfov, "hfov", storage)
+        vfov = None if vfov is None else self._angle(vfov, "vfov", storage)
         width, height = self._size_of(size)
         rotation = _int(rotation, "rotation")
         model = _model_code(model)
+        dewarp = bool(dewarp)
+        if not self._any_camera:
+            _check_size(width, height)
+            for name, v in (("hfov", hfov), ("vfov", vfov)):
+                if v is not None:
+                    _check_fov(name, v, _stored(v, storage), model, dewarp)
         self._ctx = _core.Context(storage == "float")
         self._ctx.set_pic_dim(width, height)
         self._ctx.set_pantilt_f(pan, tilt)
@@ -239,15 +369,41 @@ class Camera:
             raise TypeError(f"size: expected (width, height), got {size!r}") from None
         return _int(width, "width"), _int(height, "height")
 
+    def _angle(self, value, name, storage=None):
+        if self._any_camera:
+            return _float(value, name)
+        return _camera_angle(value, name, storage or self.storage)
+
+    def _check_fovs(self, hfov=None, vfov=None, model=None, dewarp=None):
+        """The tool's rule for the fields of view the camera would have with
+        the changes given: a field of view as (given, stored degrees), None
+        for what is unchanged."""
+        if self._any_camera:
+            return
+        model = self.model if model is None else model
+        dewarp = self.dewarp if dewarp is None else dewarp
+        fovs = [("hfov", hfov or (self.hfov, self.hfov))]
+        if vfov is not None or self.vfov_is_set:
+            fovs.append(("vfov", vfov or (self.vfov, self.vfov)))
+        for name, (given, stored) in fovs:
+            _check_fov(name, given, float(stored), model, dewarp)
+
+    @property
+    def any_camera(self):
+        """True when the camera takes any value (Camera(..., any_camera=True)),
+        False when it takes only a camera that can exist (see Camera)."""
+        return self._any_camera
+
     def __repr__(self):
         def f(v):
             return str(_F32(v))
         vfov = f(self.vfov) if self.vfov_is_set else "None"
         model = _MODEL_NAMES.get(self.model)
         model = repr(model) if model is not None else str(self.model)
+        any_camera = ", any_camera=True" if self._any_camera else ""
         return (f"vantro.Camera(pan={f(self.pan)}, tilt={f(self.tilt)}, hfov={f(self.hfov)}, "
                 f"vfov={vfov}, size={self.size}, rotation={self.rotation}, model={model}, "
-                f"storage={self.storage!r}, dewarp={self.dewarp})")
+                f"storage={self.storage!r}, dewarp={self.dewarp}{any_camera})")
 
     # --- the view ----------------------------------------------------------------
 
@@ -263,7 +419,7 @@ class Camera:
 
     @pan.setter
     def pan(self, value):
-        self._ctx.set_angle_f(True, _float(value, "pan"))
+        self._ctx.set_angle_f(True, self._angle(value, "pan"))
 
     @property
     def tilt(self):
@@ -272,7 +428,7 @@ class Camera:
 
     @tilt.setter
     def tilt(self, value):
-        self._ctx.set_angle_f(False, _float(value, "tilt"))
+        self._ctx.set_angle_f(False, self._angle(value, "tilt"))
 
     @property
     def pan_q16(self):
@@ -294,7 +450,7 @@ class Camera:
 
     def set_pantilt(self, pan, tilt):
         """Set pan and tilt, degrees (vantro_set_pantilt_f)."""
-        self._ctx.set_pantilt_f(_float(pan, "pan"), _float(tilt, "tilt"))
+        self._ctx.set_pantilt_f(self._angle(pan, "pan"), self._angle(tilt, "tilt"))
 
     def set_pantilt_q16(self, pan, tilt):
         """Set pan and tilt, raw q16 degrees (vantro_set_pantilt_x)."""
@@ -307,7 +463,9 @@ class Camera:
 
     @hfov.setter
     def hfov(self, value):
-        self._ctx.set_hfov_f(_float(value, "hfov"))
+        value = self._angle(value, "hfov")
+        self._check_fovs(hfov=(value, _stored(value, self.storage)))
+        self._ctx.set_hfov_f(value)
 
     @property
     def hfov_q16(self):
@@ -316,7 +474,9 @@ class Camera:
 
     @hfov_q16.setter
     def hfov_q16(self, value):
-        self._ctx.set_hfov_x(_int(value, "hfov_q16"))
+        value = _int(value, "hfov_q16")
+        self._check_fovs(hfov=(f"{value} (raw q16)", q16.to_degrees(value)))
+        self._ctx.set_hfov_x(value)
 
     @property
     def vfov(self):
@@ -332,7 +492,9 @@ class Camera:
         if value is None:
             raise ValueError("vfov: a vertical field of view, once set, stays set; "
                              "create a new Camera with vfov=None to derive it")
-        self._ctx.set_vfov_f(_float(value, "vfov"))
+        value = self._angle(value, "vfov")
+        self._check_fovs(vfov=(value, _stored(value, self.storage)))
+        self._ctx.set_vfov_f(value)
 
     @property
     def vfov_q16(self):
@@ -343,7 +505,9 @@ class Camera:
     def vfov_q16(self, value):
         if value is None:
             raise ValueError("vfov_q16: a vertical field of view, once set, stays set")
-        self._ctx.set_vfov_x(_int(value, "vfov_q16"))
+        value = _int(value, "vfov_q16")
+        self._check_fovs(vfov=(f"{value} (raw q16)", q16.to_degrees(value)))
+        self._ctx.set_vfov_x(value)
 
     @property
     def vfov_is_set(self):
@@ -357,7 +521,10 @@ class Camera:
 
     @size.setter
     def size(self, value):
-        self._ctx.set_pic_dim(*self._size_of(value))
+        width, height = self._size_of(value)
+        if not self._any_camera:
+            _check_size(width, height)
+        self._ctx.set_pic_dim(width, height)
 
     @property
     def rotation(self):
@@ -377,7 +544,9 @@ class Camera:
 
     @model.setter
     def model(self, value):
-        self._ctx.set_projection_type(_model_code(value))
+        value = _model_code(value)
+        self._check_fovs(model=value)
+        self._ctx.set_projection_type(value)
 
     @property
     def model_name(self):
@@ -392,6 +561,7 @@ class Camera:
 
     @dewarp.setter
     def dewarp(self, value):
+        self._check_fovs(dewarp=bool(value))
         self._ctx.set_dewarp(1 if value else 0)
 
     # --- projections, float --------------------------------------------------------
@@ -407,7 +577,9 @@ class Camera:
         the pixel is that of its mirror image in front.
 
         A zero field of view gives the picture centre and off_axis 0; an
-        unsupported rotation code the centre with the true angle.
+        unsupported rotation code the centre with the true angle. A pan or
+        tilt that is not finite gives off_axis NaN and a pixel that must not
+        be used ((0, 0) from the library).
         (vantro_to_pixel_f2_batch)"""
         _, outs, scalar = _run(self._ctx.to_pixel_f2, (),
                                [(pan, "f", "pan"), (tilt, "f", "tilt")], [_I32, _I32, _F32])
@@ -418,7 +590,8 @@ class Camera:
 
         pan, tilt: degrees. sx from -1 (left edge) to +1 (right edge), sy from
         -1 (bottom) to +1 (top), float32, not limited to the picture;
-        off_axis as in to_pixel. (vantro_ptz_to_screen_batch)"""
+        off_axis as in to_pixel. A pan or tilt that is not finite gives NaN
+        for all three. (vantro_ptz_to_screen_batch)"""
         _, outs, scalar = _run(self._ctx.ptz_to_screen, (),
                                [(pan, "f", "pan"), (tilt, "f", "tilt")], [_F32, _F32, _F32])
         return _result(outs, scalar)
@@ -471,7 +644,8 @@ class Camera:
         point: (x, y, off_axis).
 
         pan, tilt: raw q16 degrees (int32). x, y: int32 pixel, rounded down
-        and limited to ten picture sizes beyond each edge. off_axis: raw q16
+        and limited to ten picture sizes either way of the top-left corner
+        (-10 * width to 10 * width, the same for y). off_axis: raw q16
         degrees (above 90: behind the camera). Within 30 degrees of the
         horizon a direction more than 89 degrees to the side is taken as 89
         degrees to the side. A zero (or too narrow) field of view or a zero
@@ -485,7 +659,9 @@ class Camera:
         (pan, tilt) in raw q16 degrees (int32).
 
         relative=False: pan in [-180, 180], tilts beyond +-90 over the zenith
-        or nadir; pixels beyond the right or bottom edge count as on it.
+        or nadir; pixels beyond the right or bottom edge count as on it, up
+        to a coordinate of 32767 (a q16 holds a pixel coordinate in its
+        integer part; larger ones wrap round by 65536).
         relative=True: direction minus camera, each reduced by whole turns
         into [-360, 360]; with the dewarp status set the picture maps linearly
         to angle instead (pan -hfov/2 to +hfov/2 across it, absolute and
@@ -641,7 +817,7 @@ class Camera:
             w, h = self.size
             if w * h == 0:
                 raise ValueError(f"remote_fov: the picture {w}x{h} has no area")
-            if not os.path.exists(path):
+            if not _os.path.exists(path):
                 raise FileNotFoundError(_errno.ENOENT, "no remote configuration", path)
             try:
                 with open(path, "rb"):
@@ -686,23 +862,51 @@ class Camera:
         (vantro_remote_to_pixel, once per element)"""
         channel = _int(channel, "channel")
         status, outs, scalar = _run(self._ctx.remote_to_pixel, (channel,),
-                                    [(pan, "i", "pan"), (tilt, "i", "tilt")], [_I32, _I32, np.bool_])
+                                    [(pan, "i", "pan"), (tilt, "i", "tilt")], [_I32, _I32, _np.bool_])
         if status != 0:
             raise ChannelError(channel, _path("remote_config"))
         return _result(outs, scalar)
+
+
+def _finite(value, name):
+    """A float argument of a file write, as float32: NaN and infinities
+    (also a float64 beyond the float32 range) are refused."""
+    v = _float(value, name)
+    if not _math.isfinite(v):
+        raise ValueError(f"{name}: {value!r} is not a finite number; nothing was written")
+    return v
 
 
 def set_remote_center(channel, pan, tilt, calibration_status=0, auto_calibrated=0):
     """Write a remote camera channel's centre (pan and tilt, degrees, stored
     with six decimals) and its two calibration flags into the remote
     configuration file, rewriting it atomically and keeping every other line
-    (vantro_set_remote_center). OSError, with the path and errno, on failure."""
+    (vantro_set_remote_center).
+
+    ValueError, with nothing written, for a channel outside
+    vantro.REMOTE_CHANNELS (-99999 to 999999), which the library could never
+    read back, and for a pan or tilt that is not finite. OSError, with the
+    path and errno, when the write fails.
+
+    The library writes into every section it takes for the channel and adds
+    [channel_N] only when there is none: a file whose only section for
+    channel 2 is [channel_02] gets the values there, where the library does
+    not read them. A UserWarning then names the section; the channel stays
+    unavailable until the file has [channel_N] itself."""
     channel = _int(channel, "channel")
-    rc, err = _core.set_remote_center(channel, _float(pan, "pan"), _float(tilt, "tilt"),
-                                      _int(calibration_status, "calibration_status"),
+    if channel not in REMOTE_CHANNELS:
+        raise ValueError(f"channel: {_out_of_reach(channel)}; nothing was written")
+    pan, tilt = _finite(pan, "pan"), _finite(tilt, "tilt")
+    rc, err = _core.set_remote_center(channel, pan, tilt, _int(calibration_status, "calibration_status"),
                                       _int(auto_calibrated, "auto_calibrated"))
+    path = _path("remote_config")
     if rc != 0:
-        raise _os_error(err, f"vantro_set_remote_center (channel {channel})", _path("remote_config"))
+        raise _os_error(err, f"vantro_set_remote_center (channel {channel})", path)
+    if _core.get_remote_calibrated(channel) is None:
+        unread = _unread_sections(channel, path) or ["its section"]
+        _warnings.warn(f"channel {channel} was written into {', '.join(unread)} of {path}, which the library "
+                       f"does not read as channel {channel} (it reads [channel_{channel}]): the channel stays "
+                       "unavailable", UserWarning, stacklevel=2)
 
 
 def remote_calibration(channel):
@@ -765,8 +969,10 @@ def wrap_pan(pan):
 
 def great_circle(pan1, tilt1, pan2, tilt2):
     """Angle between directions (pan1, tilt1) and (pan2, tilt2), float32
-    degrees, 0 to 180; NaN where rounding carries the cosine past 1 for
-    (nearly) equal directions. (vantro_get_great_circle)"""
+    degrees, 0 to 180. The library limits the cosine to [-1, 1] before its
+    arc cosine, so equal directions give 0 or a few millionths of a degree,
+    never NaN; an input that is not finite gives NaN.
+    (vantro_get_great_circle)"""
     _, outs, scalar = _run(_core.great_circle_f, (),
                            [(pan1, "f", "pan1"), (tilt1, "f", "tilt1"), (pan2, "f", "pan2"),
                             (tilt2, "f", "tilt2")], [_F32])
@@ -775,8 +981,10 @@ def great_circle(pan1, tilt1, pan2, tilt2):
 
 def great_circle_q16(pan1, tilt1, pan2, tilt2):
     """great_circle on raw q16 degrees (int32); slightly large by the library's
-    q16 radian factor (90 degrees apart gives about 90.014).
-    (vantro_get_great_circle_x)"""
+    q16 radian factor (90 degrees apart gives about 90.014). The cosine is
+    limited to 1 there too, but the fixed-point sines and cosines round, so
+    equal directions give 0 to about 0.45 degrees, the resolution of the q16
+    arc cosine next to 0. (vantro_get_great_circle_x)"""
     _, outs, scalar = _run(_core.great_circle_x, (),
                            [(pan1, "i", "pan1"), (tilt1, "i", "tilt1"), (pan2, "i", "pan2"),
                             (tilt2, "i", "tilt2")], [_I32])
@@ -803,8 +1011,9 @@ def zoom_magnification_q16(fov, ref_fov):
 def zoom_fov(magnification, ref_fov, aspect):
     """Fields of view (hfov, vfov), float32 degrees, at a magnification of a
     lens whose horizontal field of view at magnification 1 is ref_fov
-    (degrees); aspect is width / height. A magnification or aspect of 0 gives
-    180. (vantro_get_zoom_fov)"""
+    (degrees); aspect is width / height. A magnification of 0 gives 180 for
+    both (-0.0 gives -180), an aspect of 0 a vfov of 180.
+    (vantro_get_zoom_fov)"""
     _, outs, scalar = _run(_core.zoom_fov_f, (),
                            [(magnification, "f", "magnification"), (ref_fov, "f", "ref_fov"),
                             (aspect, "f", "aspect")], [_F32, _F32])
@@ -834,16 +1043,16 @@ def from_vector(x, y, z):
     where the vector's length is not positive. Float only.
     (vantro_cartesian_to_ptz_f)"""
     _, outs, scalar = _run(_core.cartesian_to_ptz, (),
-                           [(x, "f", "x"), (y, "f", "y"), (z, "f", "z")], [_F32, _F32, np.bool_])
+                           [(x, "f", "x"), (y, "f", "y"), (z, "f", "z")], [_F32, _F32, _np.bool_])
     pan, tilt, ok = outs
-    pan[~ok] = np.nan
-    tilt[~ok] = np.nan
+    pan[~ok] = _np.nan
+    tilt[~ok] = _np.nan
     return _result(outs, scalar)
 
 
 # --- overview lens ---------------------------------------------------------------------
 
-Compensator = collections.namedtuple("Compensator", "type A B C D")
+Compensator = _collections.namedtuple("Compensator", "type A B C D")
 Compensator.__doc__ = """A polynomial error compensator of the overview lens: type 1 quadratic
 ((x*B + x*x*A) + C), 2 cubic (((x2*B + x3*A) + x*C) + D), any other no
 correction; coefficients float32."""
@@ -882,6 +1091,23 @@ def _lens_property(index, doc):
 _LENS = ("center_x", "center_y", "radius_x", "radius_y", "field_angle")
 
 
+def _not_finite(ovra):
+    """The saved values of an overview context that are not finite, by
+    attribute name: the file would hold them as nan or inf."""
+    values = list(zip(("center_pan", "center_tilt"), ovra.get_angles()))
+    values += zip(_LENS, ovra.get_lens())
+    for index, comp in enumerate(_COMPENSATORS):
+        values += ((f"{comp}.{k}", v) for k, v in zip("ABCD", ovra.get_compensator(index)[1:]))
+    return [f"{name} = {v}" for name, v in values if not _math.isfinite(v)]
+
+
+def _refuse_not_finite(ovra, path, what):
+    bad = _not_finite(ovra)
+    if bad:
+        raise ValueError(f"{what}: {', '.join(bad)} would be written into {path}, which takes only finite "
+                         "values; nothing was written")
+
+
 class Overview:
     """The overview lens: a library overview context (vantro_ovra_context)
     mapping the round picture of the camera's panoramic overview lens to PTZ
@@ -900,7 +1126,7 @@ class Overview:
         ovra, err = _core.Ovra.create()
         if ovra is None:
             path = _path("ovra_config")
-            if os.path.exists(path):
+            if _os.path.exists(path):
                 raise _os_error(err, "vantro_ovra_context_create", path)
             raise MemoryError("vantro_ovra_context_create: no memory")
         self._ovra = ovra
@@ -991,25 +1217,38 @@ class Overview:
     def save(self):
         """Write the configuration file (all but rotation and mirror; floats with
         six decimals) through a temporary file renamed into place
-        (vantro_ovra_context_save). OSError with the path on failure."""
+        (vantro_ovra_context_save). ValueError, with nothing written, when a
+        value to save is NaN or infinite (the message names it); OSError with
+        the path on failure."""
+        path = _path("ovra_config")
+        _refuse_not_finite(self._ovra, path, "save")
         rc, err = self._ovra.save(False)
         if rc != 0:
-            raise _os_error(err, "vantro_ovra_context_save", _path("ovra_config"))
+            raise _os_error(err, "vantro_ovra_context_save", path)
 
     def backup(self):
-        """Write the backup file, as save does (vantro_ovra_context_backup)."""
+        """Write the backup file, as save does (vantro_ovra_context_backup),
+        with the same errors."""
+        path = _path("ovra_backup")
+        _refuse_not_finite(self._ovra, path, "backup")
         rc, err = self._ovra.save(True)
         if rc != 0:
-            raise _os_error(err, "vantro_ovra_context_backup", _path("ovra_backup"))
+            raise _os_error(err, "vantro_ovra_context_backup", path)
 
     def restore(self):
         """Load the backup file (the library's defaults when it is missing) into
         this Overview and save it as the configuration file
         (vantro_ovra_context_restore); rotation and mirror become 0.
 
-        OSError with the backup's path when it cannot be read (nothing
-        changes); OSError with the configuration's path when the save failed
-        (the values are restored all the same)."""
+        ValueError, with nothing changed, when the backup holds a value that
+        is not finite (the library reads "nan" and "inf"), which would be
+        written into the configuration file. OSError with the backup's path
+        when it cannot be read (nothing changes); OSError with the
+        configuration's path when the save failed (the values are restored
+        all the same)."""
+        backup, _ = _core.Ovra.load_backup()
+        if backup is not None:
+            _refuse_not_finite(backup, _path("ovra_config"), f"restore from {_path('ovra_backup')}")
         rc, err, replaced = self._ovra.restore()
         if rc != 0:
             if replaced:

@@ -86,10 +86,11 @@ def one(outs, scalar):
 
 
 def scalar_float(value, name):
-    """One float argument, rounded to float32."""
+    """One float argument, rounded to float32 (beyond its range: infinite)."""
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name}: expected a real number, got {type(value).__name__} {value!r}")
-    return float(np.float32(value))
+    with np.errstate(over="ignore"):
+        return float(np.float32(value))
 
 
 def scalar_int(value, name):

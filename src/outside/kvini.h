@@ -13,7 +13,9 @@ struct kvini_entry {
     char *value;  // may be null from kvini_get_next_cfg
 };
 
-// Sequential family: one current file per thread.
+// Sequential family: one current file. The platform promises one for the
+// whole process, so no two readings may overlap within it; the repository's
+// stand-in (platform/kvini) keeps one per thread, which is more.
 // kvini_opencfg returns non-null when the file was read and became current.
 void *kvini_opencfg(const char *path);
 // Next entry of the current file in file order, or null at its end.
