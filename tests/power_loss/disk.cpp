@@ -101,7 +101,8 @@ std::vector<Version> data_versions(const Inode &n, std::uint64_t garbage_seed)
     const std::size_t sectors = (data.size() + sector - 1) / sector;
     for (std::size_t k = first + 1; k <= sectors; ++k) {
         const std::size_t end = std::min(k * sector, data.size());
-        add(data.substr(0, end), "first " + std::to_string(end) + sizes + " kept");
+        if (end < data.size())
+            add(data.substr(0, end), "first " + std::to_string(end) + sizes + " kept");
         add(data.substr(0, (k - 1) * sector) + garbage(end - (k - 1) * sector, garbage_seed + k),
             "first " + std::to_string((k - 1) * sector) + sizes + " kept, then a garbage sector");
     }

@@ -27,7 +27,7 @@ namespace vantro::power_loss {
 namespace {
 
 // Crash states checked at most per step; beyond, a sample of this many.
-constexpr std::size_t bound = 48;
+constexpr std::size_t bound = 64;
 
 std::uint64_t seed()
 {
@@ -42,7 +42,7 @@ std::uint64_t seed()
 
 void report(const Scenario &s, const Counts &c)
 {
-    std::printf("%s: %zu steps, %zu crash states checked of %zu (%zu steps sampled), seed %llu\n", s.what.c_str(),
+    std::printf("%s: %zu steps, %zu crash states checked of %zu (sampled at %zu steps), seed %llu\n", s.what.c_str(),
                 c.steps, c.states, c.possible, c.sampled_steps, static_cast<unsigned long long>(seed()));
 }
 
@@ -106,9 +106,11 @@ File foreign(std::string data)
     return f;
 }
 
+// Longer than the stream's buffer too, so that part of the new file reaches
+// the file before the flush.
 std::string long_lines()
 {
-    return "# " + std::string(1500, 'a') + "\n[channel_3]\n; " + std::string(700, 'b') +
+    return "# " + std::string(9000, 'a') + "\n[channel_3]\n; " + std::string(700, 'b') +
            "\ncenter_pan = 1\n[" + std::string(600, 'h') + "]\nkey = " + std::string(900, 'v') +
            "\n[lens_fov]\nvfov = 50\n" + robustness::foreign_tail;
 }
