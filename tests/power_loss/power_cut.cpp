@@ -13,8 +13,14 @@ namespace vantro::power_loss {
 
 namespace {
 
-// Failures shown in full per scenario; the rest are counted.
-constexpr int failures_shown = 3;
+// Failures shown in full per scenario and kind; the rest are counted.
+constexpr std::size_t failures_shown = 2;
+
+// The kinds of failure, the most basic first: a state that breaks the first
+// also fails the later ones for the same reason.
+enum Kind { wrong_file, wrong_reading, wrong_next_save, kinds };
+constexpr const char *kind_names[kinds] = {"files that are neither version", "readings that differ",
+                                           "next saves that go wrong"};
 
 using Maybe = std::optional<File>;
 
@@ -50,7 +56,7 @@ std::string describe(const Maybe &f)
 std::string difference(const Maybe &got, const Maybe &want)
 {
     if (!got || !want || got->data.size() != want->data.size() || got->data != want->data) {
-        std::string d = describe(got) + " where it had " + describe(want);
+        std::string d = describe(got) + " where the new version is " + describe(want);
         if (got && want) {
             std::size_t i = 0;
             while (i < got->data.size() && i < want->data.size() && got->data[i] == want->data[i])
@@ -59,7 +65,7 @@ std::string difference(const Maybe &got, const Maybe &want)
         }
         return d;
     }
-    return describe(got) + " where it had " + describe(want);
+    return describe(got) + " where the new version is " + describe(want);
 }
 
 struct Checker {
@@ -69,12 +75,22 @@ struct Checker {
     std::set<std::string> seen;   // crash states checked
     std::map<std::string, std::string> views;
     std::map<std::string, std::pair<int, Maybe>> next_results;
-    int failures = 0;
+    std::vector<std::string> failures[kinds];
 
-    void fail(const std::string &where, const std::string &how, const std::string &what)
+    void fail(Kind kind, const std::string &where, const std::string &how, const std::string &what)
     {
-        if (++failures <= failures_shown)
-            ADD_FAILURE() << scenario.what << ", " << where << ": the power cut " << how << ". " << what;
+        failures[kind].push_back(scenario.what + ", " + where + ": the power cut " + how + ". " + what);
+    }
+
+    void report() const
+    {
+        for (int k = 0; k < kinds; ++k) {
+            for (std::size_t i = 0; i < failures[k].size() && i < failures_shown; ++i)
+                ADD_FAILURE() << failures[k][i];
+            if (failures[k].size() > failures_shown)
+                ADD_FAILURE() << scenario.what << ": " << failures[k].size() - failures_shown << " more crash states with "
+                              << kind_names[k];
+        }
     }
 
     std::string view_of(const Files &files)
@@ -119,11 +135,10 @@ struct Checker {
             for (const Maybe &v : versions)
                 found = found || got == v;
             if (!found) {
-                std::string what = name + " is neither whole version: it has ";
-                what += difference(got, versions.back());
+                std::string what = name + " is neither whole version: it is " + difference(got, versions.back());
                 if (versions.size() > 1)
-                    what += "; the one before: " + describe(versions.front());
-                fail(where, state.how, what);
+                    what += "; the version before: " + describe(versions.front());
+                fail(wrong_file, where, state.how, what);
                 return;
             }
             if (got)
@@ -132,18 +147,21 @@ struct Checker {
         const std::string view = view_of(state.files);
         const std::string want = view_of(reference);
         if (view != want) {
-            fail(where, state.how,
+            fail(wrong_reading, where, state.how,
                  "the library reads\n" + view + "\nwhere the files alone read\n" + want);
             return;
         }
         bool settled = false;
         const auto [r, result] = next_from(state.files, &settled);
         const auto [want_r, want_result] = reference_next(reference);
-        if (r != 0 || r != want_r || result != want_result || !settled)
-            fail(where, state.how,
+        if (r != 0 || r != want_r || result != want_result)
+            fail(wrong_next_save, where, state.how,
                  scenario.next.what + " from this state returns " + std::to_string(r) + " and leaves " +
-                     scenario.next.target + " with " + difference(result, want_result) +
-                     (settled ? "" : ", not on disk"));
+                     scenario.next.target + " with " + difference(result, want_result));
+        else if (!settled)
+            fail(wrong_next_save, where, state.how,
+                 scenario.next.what + " from this state returns 0 but leaves " + scenario.next.target +
+                     " not wholly on disk");
     }
 };
 
@@ -151,7 +169,7 @@ struct Checker {
 
 Counts check_power_cuts(const std::string &dir, const Scenario &scenario, std::uint64_t seed, std::size_t bound)
 {
-    Checker c{dir, scenario, {}, {}, {}, {}};
+    Checker c{dir, scenario, {}, {}, {}, {}, {}};
     for (const auto &[name, f] : scenario.before)
         c.known.insert(name);
     for (const Save &s : scenario.saves)
@@ -226,8 +244,7 @@ Counts check_power_cuts(const std::string &dir, const Scenario &scenario, std::u
             c.check(state, allowed, where);
         }
     }
-    if (c.failures > failures_shown)
-        ADD_FAILURE() << scenario.what << ": " << c.failures - failures_shown << " more crash states fail";
+    c.report();
     test::remove_tree(dir);
     return counts;
 }
