@@ -8,7 +8,7 @@
 // and gives each failure its own code, since the files' formats and callers
 // differ in both (the overview-lens file sets its mode on the open file
 // before the flush, the remote file copies the old file's mode by path after
-// the close).
+// the close and then syncs the file once more).
 #pragma once
 
 #include <sys/stat.h>
