@@ -9,9 +9,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,64 @@ std::string hex(float f)
     char text[32];
     std::snprintf(text, sizeof text, "%a", static_cast<double>(f));
     return text;
+}
+
+// --- the model's rules -------------------------------------------------------------
+
+// A file of 1000 unsynced bytes created as t, given a mode and renamed over
+// a, with the directory not synced: every state the rules allow, and only
+// those.
+TEST(PowerLossModel, AnUnsyncedFileRenamedOverAnother)
+{
+    const File old = created_file("old");
+    File fresh = created_file("");
+    File written = created_file(std::string(1000, 'x'));
+    written.mode = fresh.mode == 0640 ? 0604 : 0640;
+    Snapshot s;
+    s.durable = {{"a", 0}};
+    s.live = {{"a", 1}};
+    s.pending = {{DirOp::create, "t", "", 1}, {DirOp::rename, "t", "a", 1}};
+    s.inodes = {{old, old}, {fresh, written}};
+    std::mt19937_64 rng(1);
+    std::size_t total = 0;
+    const std::vector<CrashState> states = crash_states(s, 100, rng, 1, &total);
+
+    // Seven versions of the data (lost; the first sector kept; a garbage
+    // first or second sector; zeros from byte 0 or 512; all kept), each with
+    // the mode kept or lost; t is there only while the rename is lost, and
+    // the rename never without the create.
+    EXPECT_EQ(total, 1u + 14u + 14u);
+    ASSERT_EQ(states.size(), total);
+    std::size_t renamed = 0, both = 0;
+    std::set<std::string> data;
+    for (const CrashState &c : states) {
+        SCOPED_TRACE(c.how);
+        ASSERT_EQ(c.files.count("a"), 1u);
+        const File &a = c.files.at("a");
+        if (c.files.count("t") != 0) {
+            ++both;
+            EXPECT_EQ(a, old);
+        } else if (a != old) {
+            ++renamed;
+            EXPECT_TRUE(a.mode == fresh.mode || a.mode == written.mode);
+            data.insert(a.data);
+        }
+    }
+    EXPECT_EQ(renamed, 14u);
+    EXPECT_EQ(both, 14u);
+    const std::string x(512, 'x');
+    const std::set<std::string> plain = {"", x, std::string(1000, 'x'), std::string(1000, '\0'),
+                                         x + std::string(488, '\0')};
+    ASSERT_EQ(data.size(), 7u);
+    std::vector<std::string> garbage;
+    for (const std::string &d : data)
+        if (plain.count(d) == 0)
+            garbage.push_back(d);
+    ASSERT_EQ(garbage.size(), 2u);  // the first sector, or the second after the first
+    std::sort(garbage.begin(), garbage.end(), [](const auto &p, const auto &q) { return p.size() < q.size(); });
+    EXPECT_EQ(garbage[0].size(), 512u);
+    EXPECT_EQ(garbage[1].size(), 1000u);
+    EXPECT_EQ(garbage[1].substr(0, 512), x);
 }
 
 // --- the remote camera's file -------------------------------------------------
