@@ -27,6 +27,20 @@ const FileOps system_file_ops = {
     [](const char *path) { return ::open(path, O_RDONLY | O_CLOEXEC); },
     [](int fd) { return ::fsync(fd); },
     [](int fd) { return ::close(fd); },
+    [](const char *path) { return std::fopen(path, "r"); },
+    [](const char *path, struct stat *st) { return ::stat(path, st); },
+    [](const char *path) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (::fsync(fd) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        return ::close(fd);
+    },
 };
 
 bool Output::text(const char *s) const { return write(s, std::strlen(s)); }
@@ -86,6 +100,8 @@ bool AtomicSave::set_owner_by_path(uid_t owner, gid_t group)
 {
     return ops_.chown_path(temp_path_, owner, group) == 0;
 }
+
+bool AtomicSave::sync_by_path() { return ops_.sync_path(temp_path_) == 0; }
 
 bool AtomicSave::rename_to(const char *path) { return ops_.rename_file(temp_path_, path) == 0; }
 

@@ -8,9 +8,10 @@
 // and gives each failure its own code, since the files' formats and callers
 // differ in both (the overview-lens file sets its mode on the open file
 // before the flush, the remote file copies the old file's mode by path after
-// the close).
+// the close and then syncs the file once more).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -20,9 +21,10 @@ namespace vantro::files {
 
 // Every operation a save performs on files, line writes included, so that
 // tests can make any one step fail the way a full disk, a failing medium or
-// a read-only directory would. Each has the contract of the call it stands
-// for. Reading an old file's contents is no step of the save and goes to the
-// C library directly.
+// a read-only directory would, or follow what each step leaves on disk if the
+// power fails right after it. Each has the contract of the call it stands
+// for. The old file a save copies is opened through the seam and then read
+// from its stream with the C library.
 struct FileOps {
     int (*lock_dir)(const char *dir);                               // lock_directory
     int (*unlock_dir)(int fd);                                      // close
@@ -39,6 +41,10 @@ struct FileOps {
     int (*open_dir)(const char *path);                              // open read-only
     int (*sync_dir)(int fd);                                        // fsync
     int (*close_dir)(int fd);                                       // close
+    FILE *(*open_old)(const char *path);                            // fopen(path, "r")
+    int (*stat_path)(const char *path, struct stat *st);            // stat
+    // open read-only, fsync, close; -1 with the errno of the call that failed
+    int (*sync_path)(const char *path);
 };
 
 // The real calls.
@@ -110,6 +116,9 @@ class AtomicSave {
     // Steps on the closed temporary file, by its path.
     bool set_mode_by_path(mode_t mode);
     bool set_owner_by_path(uid_t owner, gid_t group);
+    // Syncs the closed temporary file again, so that a mode or owner given
+    // by path is on disk with its contents before the rename publishes it.
+    bool sync_by_path();
     bool rename_to(const char *path);
 
     // Syncs the locked directory through the lock's descriptor.

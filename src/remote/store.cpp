@@ -288,7 +288,7 @@ int save_channel(int channel, const ChannelValues &values, const files::FileOps 
 
     // Only a file that is not there may be replaced by a fresh one; one that
     // is there but unreadable holds someone's configuration.
-    FILE *old_file = std::fopen(paths::remote_config, "r");
+    FILE *old_file = ops.open_old(paths::remote_config);
     if (old_file == nullptr && errno != ENOENT)
         return -1;
     if (!save.create_temp()) {
@@ -315,11 +315,16 @@ int save_channel(int channel, const ChannelValues &values, const files::FileOps 
         return -1;
     }
 
+    // Other components read the file under its mode and group, so they are
+    // part of what the rename publishes: synced with the contents before it,
+    // or a power cut could leave the new contents with the default ones.
     struct stat old_stat;
-    if (::stat(paths::remote_config, &old_stat) == 0) {
+    if (ops.stat_path(paths::remote_config, &old_stat) == 0) {
         if (!save.set_mode_by_path(old_stat.st_mode & 07777))
             return -1;
         if (!save.set_owner_by_path(::getuid(), old_stat.st_gid))
+            return -1;
+        if (!save.sync_by_path())
             return -1;
     }
     if (!save.rename_to(paths::remote_config))

@@ -425,11 +425,13 @@ TEST_F(RemoteStore, FailuresAfterTheNewFileIsComplete)
     no_chmod.chmod_path = [](const char *, mode_t) { return -1; };
     FileOps no_chown = files::system_file_ops;
     no_chown.chown_path = [](const char *, uid_t, gid_t) { return -1; };
+    FileOps no_resync = files::system_file_ops;
+    no_resync.sync_path = [](const char *) { return -1; };
     FileOps no_rename = files::system_file_ops;
     no_rename.rename_file = [](const char *, const char *) { return -1; };
     const std::string expected = "# written by someone else\n[channel_2]\n" + std::string(channel2_values) +
                                  "[lens_fov]\nvfov = 50\n";
-    for (const FileOps *ops : {&no_chmod, &no_chown, &no_rename}) {
+    for (const FileOps *ops : {&no_chmod, &no_chown, &no_resync, &no_rename}) {
         test::write_file(config, old_contents);
         test::remove_file(config_new);
         EXPECT_EQ(save2(*ops), -1);

@@ -1,8 +1,9 @@
 // What reaches the disk when a configuration file is saved, seen through
 // wrappers of the real fsync and rename (the test is linked with --wrap for
-// both): the new file is synced before it is renamed over the old one, and
-// the directory after, so that neither a crash nor a power cut can leave a
-// renamed file whose contents are not yet on disk. The save tests replace
+// both): the new file is synced before it is renamed over the old one (once
+// more after taking the old file's mode and owner), and the directory after,
+// so that neither a crash nor a power cut can leave a renamed file whose
+// contents or permissions are not yet on disk. The save tests replace
 // these steps to make them fail, so only the real calls show that they run.
 #include <gtest/gtest.h>
 
@@ -83,13 +84,14 @@ TEST(SavesReachTheDisk, NewFileSyncedBeforeTheRenameDirectoryAfter)
         std::string file;
         std::string temporary;
         const char *old;  // null: no old file
+        bool takes_mode;  // the new file gets the old one's mode and owner by path
         std::function<int()> save;
     } cases[] = {
-        {"remote channel, old file", remote, remote + ".new", "[lens_fov]\nvfov = 50\n",
+        {"remote channel, old file", remote, remote + ".new", "[lens_fov]\nvfov = 50\n", true,
          [] { return vantro_set_remote_center(2, 12.5f, -3.25f, 7, 1); }},
-        {"remote channel, no old file", remote, remote + ".new", nullptr,
+        {"remote channel, no old file", remote, remote + ".new", nullptr, false,
          [] { return vantro_set_remote_center(2, 12.5f, -3.25f, 7, 1); }},
-        {"overview lens", ovra, ovra + ".tmp", "[common]\novra_center_tilt = -45\n", [] {
+        {"overview lens", ovra, ovra + ".tmp", "[common]\novra_center_tilt = -45\n", false, [] {
              vantro_ovra_context c{};
              set_context_to_default(&c);
              return vantro_ovra_context_save(&c);
@@ -105,11 +107,11 @@ TEST(SavesReachTheDisk, NewFileSyncedBeforeTheRenameDirectoryAfter)
         watching = true;
         ASSERT_EQ(c.save(), 0);
         watching = false;
-        const std::vector<Event> want = {
-            {"sync file", inode_of(c.file), "", ""},
-            {"rename", 0, c.temporary, c.file},
-            {"sync directory", inode_of(dir), "", ""},
-        };
+        std::vector<Event> want = {{"sync file", inode_of(c.file), "", ""}};
+        if (c.takes_mode)
+            want.push_back({"sync file", inode_of(c.file), "", ""});
+        want.push_back({"rename", 0, c.temporary, c.file});
+        want.push_back({"sync directory", inode_of(dir), "", ""});
         EXPECT_EQ(events, want);
     }
     test::remove_tree(test::root());
