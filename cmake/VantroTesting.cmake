@@ -16,6 +16,9 @@ endif()
 function(vantro_add_gtest name)
   cmake_parse_arguments(T "FILESYSTEM" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # Expected floats round where written, like the results they are compared
+  # with, also where a build of its own (a platform stand-in) sets no flags.
+  target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 1800)

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds and runs every test: natively, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, under ThreadSanitizer, cross-compiled for 32-bit
-# ARM under qemu-arm, and the libFuzzer targets (clang, with both sanitizers)
-# for a bounded time each; then checks the instruction budgets of the hot
-# paths on x86-64 and 32-bit ARM (bench/budgets.sh).
-# usage: scripts/test-all.sh [native|sanitize|tsan|arm|fuzz|budget ...]   (default: all six)
+# ARM under qemu-arm and for 64-bit ARM under qemu-aarch64, and the libFuzzer
+# targets (clang, with both sanitizers) for a bounded time each; then checks
+# the instruction budgets of the hot paths on x86-64 and 32-bit ARM
+# (bench/budgets.sh).
+# usage: scripts/test-all.sh [native|sanitize|tsan|arm|aarch64|fuzz|budget ...]   (default: all seven)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(test sanitize tsan arm fuzz budget)
+[ ${#presets[@]} -gt 0 ] || presets=(test sanitize tsan arm aarch64 fuzz budget)
 
 for preset in "${presets[@]}"; do
   [ "$preset" = native ] && preset=test

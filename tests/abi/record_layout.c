@@ -8,10 +8,13 @@
 
 #if defined(__arm__) && defined(__ARM_EABI__) && defined(__ARM_PCS_VFP)
 #define LAYOUT_TARGET "32-bit ARM"
-#define LAYOUT_PICK(arm_a, arm_b, x86_a, x86_b) arm_a, arm_b
+#define LAYOUT_PICK(arm_a, arm_b, x86_a, x86_b, a64_a, a64_b) arm_a, arm_b
 #elif defined(__x86_64__) && defined(__LP64__)
 #define LAYOUT_TARGET "x86-64"
-#define LAYOUT_PICK(arm_a, arm_b, x86_a, x86_b) x86_a, x86_b
+#define LAYOUT_PICK(arm_a, arm_b, x86_a, x86_b, a64_a, a64_b) x86_a, x86_b
+#elif defined(__aarch64__) && defined(__LP64__)
+#define LAYOUT_TARGET "64-bit ARM"
+#define LAYOUT_PICK(arm_a, arm_b, x86_a, x86_b, a64_a, a64_b) a64_a, a64_b
 #endif
 
 #ifdef LAYOUT_TARGET
@@ -21,9 +24,9 @@ struct row {
     size_t actual_size, actual_place;
 };
 
-#define LAYOUT_RECORD(r, as, aa, xs, xa) {#r, "", LAYOUT_PICK(as, aa, xs, xa), sizeof(r), _Alignof(r)},
-#define LAYOUT_FIELD(r, f, as, ao, xs, xo) \
-    {#r, #f, LAYOUT_PICK(as, ao, xs, xo), sizeof(((r *)0)->f), offsetof(r, f)},
+#define LAYOUT_RECORD(r, as, aa, xs, xa, ys, ya) {#r, "", LAYOUT_PICK(as, aa, xs, xa, ys, ya), sizeof(r), _Alignof(r)},
+#define LAYOUT_FIELD(r, f, as, ao, xs, xo, ys, yo) \
+    {#r, #f, LAYOUT_PICK(as, ao, xs, xo, ys, yo), sizeof(((r *)0)->f), offsetof(r, f)},
 static const struct row rows[] = {
 #include "record_layout.h"
 };
