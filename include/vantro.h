@@ -59,6 +59,37 @@ VANTRO_API extern const float dtor_f;
 VANTRO_API extern const q16 rtod_x;
 VANTRO_API extern const float rtod_f;
 
+/* Degrees to q16 and back by the rule of every accessor below, so that a
+ * caller's own conversion gives the library's bits: the product deg * 65536
+ * in float (exact, so a fused multiply-add cannot change it), plus 0.5 for a
+ * positive value and minus 0.5 otherwise, in float, truncated toward zero.
+ * That is the nearest q16, halves away from zero, except from 128 to 256
+ * degrees (either sign), where the sum itself rounds to even: a value whose
+ * product is an odd integer comes out one raw unit further from zero (128 +
+ * 1/65536 gives raw 8388610, not 8388609). Beyond the q16 range the nearest
+ * limit (about +-32768 degrees); NaN gives 0. These two, and
+ * vantro_pixel_in_view_f and _x below, are static inline functions of this
+ * header, not of the library: they add no symbol to it and no reference to
+ * it. */
+static inline q16 vantro_deg_to_q16(float deg) VANTRO_NOEXCEPT
+{
+    float t = deg * 65536.0f;
+    t = deg > 0.0f ? t + 0.5f : t - 0.5f;
+    if (!(t == t))
+        return 0;
+    if (t >= 2147483648.0f)
+        return INT32_MAX;
+    if (t <= -2147483648.0f)
+        return INT32_MIN;
+    return (q16)t;
+}
+/* The raw value converted to float (rounded to 24 significant bits, so
+ * exact within +-256 degrees) and scaled by 2^-16. */
+static inline float vantro_q16_to_deg(q16 value) VANTRO_NOEXCEPT
+{
+    return (float)value * (1.0f / 65536.0f);
+}
+
 /* ------------------------------------------------------------------------
  * The view context
  * ------------------------------------------------------------------------ */
@@ -112,8 +143,8 @@ VANTRO_API vantro_context *vantro_context_create_f(void) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_context_delete(vantro_context *ctx) VANTRO_NOEXCEPT;
 
 /* Angle accessors. Both families work on contexts of either mode and convert
- * on the way in and out (q16 <-> float with rounding to the nearest 1/65536,
- * halves away from zero). */
+ * on the way in and out, float to q16 as vantro_deg_to_q16 and q16 to float
+ * as vantro_q16_to_deg (above). */
 VANTRO_API void vantro_set_pantilt_f(vantro_context *ctx, float pan, float tilt) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_get_pantilt_f(const vantro_context *ctx, float *pan, float *tilt) VANTRO_NOEXCEPT;
 VANTRO_API void vantro_set_pantilt_x(vantro_context *ctx, q16 pan, q16 tilt) VANTRO_NOEXCEPT;
@@ -250,6 +281,24 @@ VANTRO_API void vantro_to_ptz_x(const vantro_context *ctx, q16 *pan, q16 *tilt, 
  * camera's tilt, and rows below the picture wrap round to its top. A zero
  * picture width or height gives differences of 0. */
 VANTRO_API void vantro_to_ptz_x_rel(const vantro_context *ctx, q16 *dpan, q16 *dtilt, int px, int py) VANTRO_NOEXCEPT;
+
+/* Whether a direction that vantro_to_pixel_f2 or vantro_to_pixel_x2 placed
+ * at (px, py), returning off_axis, can be seen: in front of the camera (an
+ * off-axis angle of 90 degrees or less; NaN is not) and on a pixel of the
+ * picture, columns 0 to width - 1 and rows 0 to height - 1. width and height
+ * are those of the frame the pixel is in: pic_width x pic_height for the
+ * float functions whatever the rotation, the displayed picture for the
+ * fixed-point ones (pic_height x pic_width at rotations 90 and 270). A pixel
+ * the fixed-point form limited to ten picture sizes is never in view.
+ * static inline, as vantro_deg_to_q16. */
+static inline int vantro_pixel_in_view_f(float off_axis, int px, int py, int width, int height) VANTRO_NOEXCEPT
+{
+    return off_axis <= 90.0f && px >= 0 && px < width && py >= 0 && py < height;
+}
+static inline int vantro_pixel_in_view_x(q16 off_axis, int px, int py, int width, int height) VANTRO_NOEXCEPT
+{
+    return off_axis <= 5898240 /* 90 degrees */ && px >= 0 && px < width && py >= 0 && py < height;
+}
 
 /* ------------------------------------------------------------------------
  * The projections over arrays of points
