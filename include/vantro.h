@@ -94,9 +94,11 @@
 
 #ifdef __cplusplus
 #define VANTRO_NOEXCEPT noexcept
+#define VANTRO_CONVERT(type, value) static_cast<type>(value)
 extern "C" {
 #else
 #define VANTRO_NOEXCEPT
+#define VANTRO_CONVERT(type, value) ((type)(value))
 #endif
 
 /* ------------------------------------------------------------------------
@@ -131,19 +133,19 @@ static inline q16 vantro_deg_to_q16(float deg) VANTRO_NOEXCEPT
 {
     float t = deg * 65536.0f;
     t = deg > 0.0f ? t + 0.5f : t - 0.5f;
-    if (!(t == t))
-        return 0;
     if (t >= 2147483648.0f)
         return INT32_MAX;
+    if (t > -2147483648.0f)
+        return VANTRO_CONVERT(q16, t);
     if (t <= -2147483648.0f)
         return INT32_MIN;
-    return (q16)t;
+    return 0; /* NaN, which no comparison above holds for */
 }
 /* The raw value converted to float (rounded to 24 significant bits, so
  * exact within +-256 degrees) and scaled by 2^-16. */
 static inline float vantro_q16_to_deg(q16 value) VANTRO_NOEXCEPT
 {
-    return (float)value * (1.0f / 65536.0f);
+    return VANTRO_CONVERT(float, value) * (1.0f / 65536.0f);
 }
 
 /* ------------------------------------------------------------------------
