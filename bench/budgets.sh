@@ -145,7 +145,7 @@ EOF
 }
 
 if [ "$mode" = rewrite ]; then
-  if echo "$here" | grep -q '^x86-64 math \(unknown\|not pinned\)'; then
+  if grep -q '^x86-64 math \(unknown\|not pinned\)' <<<"$here"; then
     echo "budgets: cannot rewrite, the x86-64 math variant is $(echo "$here" | sed -n 's/^x86-64 math //p')" >&2
     exit 1
   fi

@@ -20,6 +20,10 @@ int main(void)
     vantro_get_pantilt_f(ctx, &pan, &tilt);
     if (raw_pan != 688128 || raw_tilt != -1327104 || pan != 10.5f || tilt != -20.25f)
         failures++;
+    /* The header's inline helpers compile as C99 too. */
+    if (vantro_deg_to_q16(10.5f) != 688128 || vantro_q16_to_deg(-1327104) != -20.25f ||
+        !vantro_pixel_in_view_f(30.0f, 0, 0, 1, 1) || vantro_pixel_in_view_x(5898241, 0, 0, 1, 1))
+        failures++;
     memcpy(&bits, &dtor_f, sizeof bits);
     if (dtor_x != 1144 || rtod_x != 3754936 || bits != 0x3C8EFA35u)
         failures++;

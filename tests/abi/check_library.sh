@@ -36,7 +36,7 @@ if [ "$skip_needed" != "--skip-needed" ]; then
     esac
   done
   for n in libfixmath.so.0 libkvini.so; do
-    echo "$needed" | grep -q -x "$n" || { echo "missing run-time dependency: $n"; status=1; }
+    grep -q -x "$n" <<<"$needed" || { echo "missing run-time dependency: $n"; status=1; }
   done
   soname=$("$readelf_tool" -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
   [ "$soname" = "libvantro.so.0" ] || { echo "unexpected soname: '$soname'"; status=1; }

@@ -15,7 +15,9 @@ versioned=$(echo "$refs" | grep '@' || true)
 [ -z "$versioned" ] || { echo "references with a version:"; echo "$versioned"; status=1; }
 defs=$("$readelf_tool" --dyn-syms -W "$lib" | awk '$7 != "UND" { print $8 }')
 for r in $refs; do
-  echo "$defs" | grep -q -x -E "${r%%@*}@@[A-Z0-9_.]+" || { echo "$lib has no default version of ${r%%@*}"; status=1; }
+  # A here-string, not a pipe: grep -q stops reading at its match, and the
+  # writer's SIGPIPE would fail the pipe under pipefail.
+  grep -q -x -E "${r%%@*}@@[A-Z0-9_.]+" <<<"$defs" || { echo "$lib has no default version of ${r%%@*}"; status=1; }
 done
 runpath=$("$readelf_tool" -d "$program" | sed -n 's/.*(R\(UN\)\?PATH).*\[\(.*\)\]/\2/p')
 [ "$runpath" = "$(dirname "$lib")" ] || { echo "the program looks for its library in '$runpath'"; status=1; }

@@ -72,8 +72,13 @@ out=$(run "$prefix/bin/vantro" pixel-to-screen --size 1920x1080 960 540) || fail
 
 # --strip: no symbol table, and everything still runs.
 "$cmake" --install "$build" --prefix "$work/stripped" --strip >"$work/install-strip.log"
-"$readelf" -S "$work/stripped/$libdir/libvantro.so.$version" | grep -q '\.symtab' && fail "--strip left the symbol table"
-"$readelf" -S "$work/stripped/bin/vantro" | grep -q '\.symtab' && fail "--strip left the tool's symbol table"
+# The section lists are read whole before grep looks at them: grep -q at the
+# end of a pipe would stop reading at its match, and readelf's SIGPIPE would
+# then make the pipe fail under pipefail and hide the match.
+sections=$("$readelf" -S "$work/stripped/$libdir/libvantro.so.$version") || fail "readelf cannot read the stripped library"
+grep -q '\.symtab' <<<"$sections" && fail "--strip left the symbol table"
+sections=$("$readelf" -S "$work/stripped/bin/vantro") || fail "readelf cannot read the stripped tool"
+grep -q '\.symtab' <<<"$sections" && fail "--strip left the tool's symbol table"
 out=$(run "$work/stripped/bin/vantro" pixel-to-screen --size 1920x1080 960 540) || fail "the stripped tool fails"
 [ "$out" = "0 0" ] || fail "the stripped tool printed '$out'"
 

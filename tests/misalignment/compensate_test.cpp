@@ -1,4 +1,6 @@
 // Moving a direction by given offsets, and the whole path from a context.
+#include <cmath>
+
 #include "numbers/q16.h"
 #include "fixture.h"
 #include "misalignment/compensate.h"
@@ -115,6 +117,43 @@ TEST_F(CompensateContextTest, ExampleCalibrationAppliedAndTakenBack)
     vantro_compensate_misalignment_offset_f(c.get(), 5.5f, 0, 20.0f, 0.2f, &pan, &tilt);
     EXPECT_EQ(pan, 25.5f);
     EXPECT_EQ(tilt, 0.2f - 4.5f);
+}
+
+// Taking the offsets back from a compensated direction is no exact inverse:
+// the undo turns by the offsets at the moved direction's tilt, on the sphere,
+// where applying them turned from the old one. The misses the header states,
+// for offsets of -6 in pan and 4 in tilt (zoom 10), at any pan.
+TEST_F(CompensateContextTest, TakingBackMissesByWhatTheHeaderStates)
+{
+    write_calibration(example_file);
+    Context c = make_context(true);
+    struct Case {
+        float tilt;
+        float pan_miss, tilt_miss;  // at most, in degrees
+    } cases[] = {
+        {0.0f, 0.015f, 0.022f},
+        {10.0f, 0.093f, 0.133f},
+        {30.0f, 0.33f, 0.39f},
+        {60.0f, 1.84f, 1.16f},
+    };
+    for (const Case &k : cases)
+        for (float pan : {-170.0f, -45.0f, 0.0f, 10.0f, 137.5f}) {
+            SCOPED_TRACE(testing::Message() << "pan " << pan << ", tilt " << k.tilt);
+            float moved_pan, moved_tilt, back_pan, back_tilt;
+            vantro_compensate_misalignment_offset_f(c.get(), 10.0f, 1, pan, k.tilt, &moved_pan, &moved_tilt);
+            vantro_compensate_misalignment_offset_f(c.get(), 10.0f, 0, moved_pan, moved_tilt, &back_pan, &back_tilt);
+            EXPECT_LE(std::fabs(vantro_get_pan_delta(back_pan, pan)), k.pan_miss);
+            EXPECT_LE(std::fabs(back_tilt - k.tilt), k.tilt_miss);
+            // A miss, not rounding.
+            EXPECT_GE(std::fabs(vantro_get_pan_delta(back_pan, pan)), k.pan_miss * 0.9f);
+        }
+    float pan, tilt;
+    vantro_compensate_misalignment_offset_f(c.get(), 10.0f, 1, 10.0f, 0.0f, &pan, &tilt);
+    EXPECT_EQ(pan, 4.0f);
+    EXPECT_EQ(tilt, 4.0f);
+    vantro_compensate_misalignment_offset_f(c.get(), 10.0f, 0, pan, tilt, &pan, &tilt);
+    EXPECT_EQ(pan, 9.98526382f);
+    EXPECT_EQ(tilt, -0.0218391027f);
 }
 
 }  // namespace

@@ -165,6 +165,26 @@ TEST_F(OvraMapping, PtzToPixelAtTheKnownPoints)
     }
 }
 
+// The picture's compensators see the pan after the rotation, brought back
+// only from above 180: -190 stays -190 (where -190 + 360 would move x by
+// 360 pixels), 225 becomes -135.
+TEST_F(OvraMapping, PtzToPixelCompensatesAtThePanBroughtBackOnlyFromAbove)
+{
+    vantro_set_ovra_compensator(&lens, 2, 1, 0.0f, 1.0f, 0.0f, 0.0f);
+    const PtzToPixelCase cases[] = {
+        {-190.0f, -45.0f, 0, 0, 816, 802},
+        {-135.0f, -45.0f, 360, 0, 637, 728},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pan " << c.pan << " rotation " << c.rotation);
+        ptz_set_ovra_rotation(&lens, c.rotation);
+        int x = -1, y = -1;
+        vantro_ovra_to_pixel_f(&lens, &view, &x, &y, c.pan, c.tilt);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
 TEST_F(OvraMapping, PtzToPixelAtTheAxisSkipsCompensatorsAndRounding)
 {
     vantro_set_ovra_compensator(&lens, 2, 1, 0.0f, 0.0f, 7.0f, 0.0f);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fixed_test_support.h"
+#include "projection/inverse.h"
 
 using namespace vantro::test;
 
@@ -222,6 +223,26 @@ TEST(ToPtzX, FieldsOfViewTooNarrowForQ16)
         Dir d = at(v, 0, 0);
         EXPECT_EQ(d.pan, c.pan) << c.hfov << ' ' << c.vfov;
         EXPECT_EQ(d.tilt, c.tilt) << c.hfov << ' ' << c.vfov;
+    }
+}
+
+// The sine law holds up to an off-axis angle of raw 6553 (0.09999 rad), the
+// lens law from 6554 on. The stand-in's square roots, about 5 raw units
+// apart there, give no direction and no plane point an angle of exactly 6554
+// in any model (6553 and 6555 occur), so the boundary is checked at the stage
+// that applies it, on a made-up point.
+TEST(ToPtzX, SmallAngleRuleEndsAtRaw6553)
+{
+    FixedView v;
+    const auto view = vantro::projection::inverse_view_x(*v.ctx);
+    const q16 x = 6560;  // straight to the right, a radius the angle need not match
+    for (q16 theta : {6552, 6553, 6554, 6555}) {
+        const vantro::projection::PlanePoint<q16> p{x, 0, vantro::q16_mul(x, x), x, theta};
+        const auto d = vantro::projection::inverse_direction(view, p);
+        if (theta <= 6553)
+            EXPECT_EQ(d.right, x) << theta;  // the plane point as it is
+        else
+            EXPECT_EQ(d.right, vantro::q16_div(vantro::q16_mul(x, vantro::fx_sin(theta)), x)) << theta;  // sin theta along it
     }
 }
 

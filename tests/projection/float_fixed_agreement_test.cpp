@@ -4,8 +4,11 @@
 // swapped component or a wrong normaliser shows up here for most directions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 
 #include "fixed_test_support.h"
 
@@ -192,6 +195,91 @@ TEST(Agreement, InverseWithinFiveHundredthsOfADegree)
         }
     }
     EXPECT_GT(compared, 13000);
+}
+
+}  // namespace
+
+namespace {
+
+// The float and the fixed-point forms against each other, as the documentation
+// states their agreement: on a 1920 x 1080 picture, pixels within 3 columns
+// and 2 rows, directions within 0.03 degrees of each other (as an angle on
+// the sphere, since the two may write one direction past the zenith in its
+// other form) while the camera's tilt is 2 degrees or more from the horizon;
+// within 2 degrees of it, where the q16 sine of the tilt moves in steps,
+// within 4 columns, 3 rows and 0.25 degrees.
+struct FormsApart {
+    int columns = 0, rows = 0;
+    double degrees = 0.0;
+    int compared = 0;
+};
+
+double angle_between(double pan1, double tilt1, double pan2, double tilt2)
+{
+    auto unit = [](double pan, double tilt, double *v) {
+        v[0] = std::cos(tilt * rad) * std::cos(pan * rad);
+        v[1] = std::cos(tilt * rad) * std::sin(pan * rad);
+        v[2] = std::sin(tilt * rad);
+    };
+    double a[3], b[3];
+    unit(pan1, tilt1, a);
+    unit(pan2, tilt2, b);
+    const double chord = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                   (a[2] - b[2]) * (a[2] - b[2]));
+    return 2.0 * std::asin(chord / 2.0) / rad;
+}
+
+FormsApart measure_forms(double min_tilt, double max_tilt, uint64_t seed)
+{
+    Lcg g{seed};
+    FormsApart apart;
+    FixedView fixed(false);
+    FixedView floating(true);
+    for (int model : {0, 1, 2}) {
+        for (int i = 0; i < 20000; ++i) {
+            Camera c = random_camera(g, model);
+            c.tilt = g.in(min_tilt, max_tilt) * (g.next() < 0.5 ? -1.0 : 1.0);
+            apply(fixed, c);
+            apply(floating, c);
+            const q16 pan = deg(c.pan + g.in(-0.4, 0.4) * c.hfov);
+            const q16 tilt = deg(c.tilt + g.in(-0.4, 0.4) * c.vfov);
+            int fx, fy, xx, xy;
+            vantro_to_pixel_f(floating.ctx, &fx, &fy, static_cast<float>(value(pan)), static_cast<float>(value(tilt)));
+            vantro_to_pixel_x2(fixed.ctx, &xx, &xy, pan, tilt);
+            if (fx >= 96 && fx <= 1824 && fy >= 54 && fy <= 1026) {
+                apart.columns = std::max(apart.columns, std::abs(fx - xx));
+                apart.rows = std::max(apart.rows, std::abs(fy - xy));
+            }
+            const int px = static_cast<int>(g.in(0.05, 0.95) * c.width);
+            const int py = static_cast<int>(g.in(0.05, 0.95) * c.height);
+            float pf, tf;
+            q16 pq, tq;
+            vantro_to_ptz_f(floating.ctx, &pf, &tf, px, py);
+            vantro_to_ptz_x(fixed.ctx, &pq, &tq, px, py);
+            apart.degrees = std::max(apart.degrees, angle_between(pf, tf, value(pq), value(tq)));
+            ++apart.compared;
+        }
+    }
+    std::printf("[ agreement ] camera tilt %g to %g: %d directions, %d columns, %d rows, %.4f degrees apart\n",
+                min_tilt, max_tilt, apart.compared, apart.columns, apart.rows, apart.degrees);
+    return apart;
+}
+
+TEST(Agreement, FloatAndFixedFormsAwayFromTheHorizon)
+{
+    const FormsApart a = measure_forms(2.0, 60.0, 4242);
+    EXPECT_LE(a.columns, 3);
+    EXPECT_LE(a.rows, 2);
+    EXPECT_LE(a.degrees, 0.03);
+    EXPECT_GE(a.degrees, 0.01) << "the forms are not bit-compatible: a sample that shows no difference is too small";
+}
+
+TEST(Agreement, FloatAndFixedFormsNextToTheHorizon)
+{
+    const FormsApart a = measure_forms(0.0, 2.0, 4343);
+    EXPECT_LE(a.columns, 4);
+    EXPECT_LE(a.rows, 3);
+    EXPECT_LE(a.degrees, 0.25);
 }
 
 }  // namespace

@@ -115,6 +115,8 @@ TEST_F(RemoteStore, RewriteKeepsEveryOtherLine)
         {"a NUL byte inside a line is copied", std::string("[o]\nkey = a\0b\n", 14),
          std::string("[o]\nkey = a\0b\n", 14) + "[channel_2]\n" + v},
         {"CRLF header is an ordinary line", "[channel_2]\r\nold\n", "[channel_2]\r\nold\n[channel_2]\n" + v},
+        {"a last line reading as the header but without its line end is none", "[o]\n[channel_2]",
+         "[o]\n[channel_2]\n[channel_2]\n" + v},
     };
     for (const Case &c : cases) {
         test::write_file(config, c.before);
@@ -319,6 +321,30 @@ TEST_F(RemoteStore, LensFieldOfViewInBothModes)
     EXPECT_EQ(x->vert_fov_set, 1);
 }
 
+// Only an empty picture has no aspect ratio: a negative one gives a negative
+// horizontal fov, in both modes.
+TEST_F(RemoteStore, LensFieldOfViewOfANegativePictureArea)
+{
+    test::write_file(config, "[lens_fov]\nvfov = 40\n");
+    Context f(vantro_context_create_f());
+    vantro_set_pic_dim(f.get(), -640, 480);
+    ASSERT_EQ(vantro_get_remote_fov(f.get()), 0);
+    float h, v;
+    vantro_get_horiz_fov_f(f.get(), &h);
+    vantro_get_vert_fov_f(f.get(), &v);
+    EXPECT_EQ(v, 40.0f);
+    EXPECT_EQ(h, (-640.0f / 480.0f) * 40.0f);
+
+    Context x(vantro_context_create());
+    vantro_set_pic_dim(x.get(), -640, 480);
+    ASSERT_EQ(vantro_get_remote_fov(x.get()), 0);
+    q16 hx, vx;
+    vantro_get_horiz_fov_x(x.get(), &hx);
+    vantro_get_vert_fov_x(x.get(), &vx);
+    EXPECT_EQ(vx, 40 * 65536);
+    EXPECT_EQ(hx, 40 * -87381);  // -1.33333 in q16, times 40
+}
+
 TEST_F(RemoteStore, LensFieldOfViewFailuresLeaveTheContext)
 {
     struct Case {
@@ -358,6 +384,21 @@ TEST_F(RemoteStore, NewFileTakesModeAndGroupAndTheCallersUser)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_gid, 55u);
     EXPECT_EQ(st.st_uid, getuid());
+}
+
+// All twelve mode bits carry over: a setgid bit without group execute (a
+// file that asks for mandatory locking) survives the change of owner too.
+TEST_F(RemoteStore, NewFileKeepsTheSetgidBitOfTheOldOne)
+{
+    test::write_file(config, "[other]\na = 1\n");
+    struct stat st;
+    ASSERT_EQ(chmod(config.c_str(), 02664), 0);
+    ASSERT_EQ(stat(config.c_str(), &st), 0);
+    if ((st.st_mode & 07777) != 02664)
+        GTEST_SKIP() << "this user cannot set the setgid bit on " << config;
+    ASSERT_EQ(save2(), 0);
+    ASSERT_EQ(stat(config.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02664u);
 }
 
 // --- saves that cannot complete ---------------------------------------------

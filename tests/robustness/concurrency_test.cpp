@@ -1,5 +1,6 @@
-// Many threads at once, each on contexts of its own: every conversion gives
-// exactly, bit for bit, what a run on one thread gives. The configuration
+// Many threads at once, each on contexts of its own or sharing one for
+// reading: every conversion gives exactly, bit for bit, what a run on one
+// thread gives. The configuration
 // reader serves several threads at once, each reading its own file, through
 // both of its families. (The tsan preset runs these under ThreadSanitizer.)
 #include <gtest/gtest.h>
@@ -254,6 +255,73 @@ TEST_F(Concurrency, ThreadsOnTheirOwnContextsGiveTheSerialResultsBitForBit)
         }
     std::printf("[ robustness ] %d threads x %d runs of %zu results each, all equal to the serial run\n", threads,
                 repeats, serial[0].size());
+}
+
+// The conversions that take a const context only read it: threads may share
+// one context for them while no thread changes it. Each thread maps its own
+// share of the points through the two shared contexts (float and q16 mode,
+// a wide remote lens on the q16 one), and the results are those of one
+// thread doing all of it.
+void shared_reads(const vantro_context *f, const vantro_context *x, int part, int parts, Results &out)
+{
+    for (int px = -200 + part; px <= 2120; px += 37 * parts)
+        for (int py = -100; py <= 1180; py += 90) {
+            float pan = 0, tilt = 0, sx = 0, sy = 0;
+            out.add(vantro_to_ptz_f(f, &pan, &tilt, px, py));
+            out.add(pan), out.add(tilt);
+            int x_px = 0, y_px = 0;
+            out.add(vantro_to_pixel_f2(f, &x_px, &y_px, pan + 2.0f, tilt - 1.0f));
+            out.add(x_px), out.add(y_px);
+            out.add(vantro_ptz_to_screen(f, &sx, &sy, pan, tilt));
+            out.add(sx), out.add(sy);
+            q16 pan_x = 0, tilt_x = 0;
+            vantro_to_ptz_x_rel(x, &pan_x, &tilt_x, px, py);
+            out.add(pan_x), out.add(tilt_x);
+            out.add(vantro_to_pixel_x2(x, &x_px, &y_px, pan_x, tilt_x));
+            out.add(x_px), out.add(y_px);
+            out.add(vantro_to_remote_ptz(x, &pan_x, &tilt_x, px, py));
+            out.add(pan_x), out.add(tilt_x);
+            out.add(vantro_to_remote_zoom(x, px, py, 200));
+        }
+}
+
+TEST_F(Concurrency, ThreadsSharingOneContextForReadingGiveTheSerialResults)
+{
+    Context f(vantro_context_create_f()), x(vantro_context_create());
+    ASSERT_TRUE(f && x);
+    vantro_set_pantilt_f(f.get(), 25.0f, -35.0f);
+    vantro_set_horiz_fov_f(f.get(), 70.0f);
+    vantro_set_pic_dim(f.get(), 1920, 1080);
+    vantro_set_pic_rot(f.get(), 90);
+    vantro_set_pantilt_f(x.get(), -60.0f, 20.0f);
+    vantro_set_horiz_fov_f(x.get(), 110.0f);  // a wide lens for the remote mapping
+    vantro_set_vert_fov_f(x.get(), 70.0f);
+    vantro_set_pic_dim(x.get(), 1920, 1080);
+    vantro_set_pic_rot(x.get(), 270);
+    vantro_set_projection_type(x.get(), 1);
+
+    constexpr int threads = 8;
+    std::vector<std::vector<std::uint32_t>> serial(threads), shared(threads);
+    for (int t = 0; t < threads; ++t) {
+        Results r;
+        shared_reads(f.get(), x.get(), t, threads, r);
+        serial[t] = r.bits();
+    }
+    std::atomic<bool> go{false};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            while (!go) {
+            }
+            Results r;
+            shared_reads(f.get(), x.get(), t, threads, r);
+            shared[t] = r.bits();
+        });
+    go = true;
+    for (std::thread &t : pool)
+        t.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(shared[t], serial[t]) << "thread " << t;
 }
 
 // --- the configuration reader ----------------------------------------------------

@@ -71,6 +71,35 @@ TEST(FixMath, SquareRootIsExactForPerfectSquaresAndRoundsToNearest)
     EXPECT_EQ(fx_sqrtx(INT32_MAX, 16), 11863283);  // sqrt(32767.99998) * 65536
 }
 
+// n = raw << bits is even, and so is r (r + 1): the closest n comes to the
+// half-way point (r + 1/2)^2 = r (r + 1) + 1/4 is r (r + 1), a quarter below
+// it, whose root rounds down; one raw unit more rounds up. Beyond 22
+// fraction bits the root is taken in integers, below in a double; the
+// exhaustive check covers 16 fraction bits only.
+TEST(FixMath, SquareRootRoundsTheNearTiesOfManyFractionBitsDown)
+{
+    struct Case {
+        int32_t raw, bits, root;
+    } cases[] = {
+        {8388607, 23, 8388607},        // n = (2^23 - 1) 2^23
+        {8388608, 23, 8388608},
+        {8388609, 23, 8388608},        // n = 2^23 (2^23 + 1)
+        {8388610, 23, 8388609},
+        {33554430, 23, 16777215},      // n = (2^24 - 1) 2^24
+        {33554431, 23, 16777216},
+        {16777215, 24, 16777215},
+        {16777216, 24, 16777216},
+        {1073741823, 30, 1073741823},
+        {1073741824, 30, 1073741824},
+        {4194303, 22, 4194303},
+        {4194304, 22, 4194304},
+        {131071, 17, 131071},
+        {131072, 17, 131072},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fx_sqrtx(c.raw, c.bits), c.root) << c.raw << " with " << c.bits << " fraction bits";
+}
+
 TEST(FixMath, TrigonometryWithinOneRawUnitOverTheWholeRange)
 {
     using Fn = std::function<int32_t(int32_t)>;
