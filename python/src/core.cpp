@@ -342,7 +342,9 @@ int call_kernel(R (*fn)(P...), Locks locks, const py::args &args, std::index_seq
 template <class R, class... P>
 auto kernel(Locks locks, R (*fn)(P...))
 {
-    return [locks, fn](const py::args &args) { return call_kernel(fn, locks, args, std::index_sequence_for<P...>{}); };
+    return [locks, fn](const py::args &args) {
+        return call_kernel(fn, locks, args, std::index_sequence_for<P...>{});
+    };
 }
 
 template <class R, class... P>
