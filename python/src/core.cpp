@@ -48,28 +48,28 @@ std::mutex file_lock;
 // --- buffers -----------------------------------------------------------------
 
 template <class T>
-void check(const py::array &a, size_t n, const char *name)
+void check(const py::array &a, size_t n, const std::string &name)
 {
     if (!py::isinstance<py::array_t<T, py::array::c_style>>(a))
-        throw py::type_error(std::string(name) + ": expected a C-contiguous array of " +
+        throw py::type_error(name + ": expected a C-contiguous array of " +
                              py::str(py::dtype::of<T>()).cast<std::string>());
     if (static_cast<size_t>(a.size()) != n)
-        throw py::value_error(std::string(name) + ": expected " + std::to_string(n) + " elements");
+        throw py::value_error(name + ": expected " + std::to_string(n) + " elements");
 }
 
 template <class T>
-const T *in(const py::array &a, size_t n, const char *name)
+const T *in(const py::array &a, size_t n, const std::string &name)
 {
     check<T>(a, n, name);
     return static_cast<const T *>(a.data());
 }
 
 template <class T>
-T *out(py::array &a, size_t n, const char *name)
+T *out(py::array &a, size_t n, const std::string &name)
 {
     check<T>(a, n, name);
     if (!a.writeable())
-        throw py::value_error(std::string(name) + ": output array is read-only");
+        throw py::value_error(name + ": output array is read-only");
     return static_cast<T *>(a.mutable_data());
 }
 
@@ -197,7 +197,7 @@ template <class Record, class Pointer>
 struct RecordParam {
     static constexpr Kind kind = Kind::record;
     const Record *record;
-    RecordParam(const py::object &h, size_t) : record(&h.cast<const Record &>()) {}
+    RecordParam(const py::object &h, size_t, size_t) : record(&h.cast<const Record &>()) {}
     Pointer at(size_t) const { return record->get(); }
     RecordLock lock(bool write) const
     {
@@ -228,7 +228,7 @@ template <class T>
 struct Param<Fixed<T>> : NoRecord {
     static constexpr Kind kind = Kind::fixed;
     Fixed<T> value;
-    Param(const py::object &h, size_t) : value{h.cast<T>()} {}
+    Param(const py::object &h, size_t, size_t) : value{h.cast<T>()} {}
     Fixed<T> at(size_t) const { return value; }
 };
 
@@ -237,13 +237,14 @@ struct Param<Fixed<T>> : NoRecord {
 struct ArrayParam : NoRecord {
     py::array array;
     explicit ArrayParam(const py::object &h) : array(h.cast<py::array>()) {}
+    static std::string name(const char *kind, size_t rank) { return kind + (" " + std::to_string(rank)); }
 };
 
 template <Element T>
 struct Param<T> : ArrayParam {
     static constexpr Kind kind = Kind::in;
     const T *p;
-    Param(const py::object &h, size_t n) : ArrayParam(h), p(in<T>(array, n, "input")) {}
+    Param(const py::object &h, size_t n, size_t rank) : ArrayParam(h), p(in<T>(array, n, name("input", rank))) {}
     T at(size_t i) const { return p[i]; }
 };
 
@@ -251,7 +252,7 @@ template <Element T>
 struct Param<const T *> : ArrayParam {
     static constexpr Kind kind = Kind::in;
     const T *p;
-    Param(const py::object &h, size_t n) : ArrayParam(h), p(in<T>(array, n, "input")) {}
+    Param(const py::object &h, size_t n, size_t rank) : ArrayParam(h), p(in<T>(array, n, name("input", rank))) {}
     const T *at(size_t i) const { return p + i; }
 };
 
@@ -259,7 +260,7 @@ template <Element T>
 struct Param<T *> : ArrayParam {
     static constexpr Kind kind = Kind::out;
     T *p;
-    Param(const py::object &h, size_t n) : ArrayParam(h), p(out<T>(array, n, "output")) {}
+    Param(const py::object &h, size_t n, size_t rank) : ArrayParam(h), p(out<T>(array, n, name("output", rank))) {}
     T *at(size_t i) const { return p + i; }
 };
 
@@ -267,7 +268,7 @@ template <>
 struct Param<size_t> : NoRecord {
     static constexpr Kind kind = Kind::count;
     size_t n;
-    Param(const py::object &, size_t n) : n(n) {}
+    Param(const py::object &, size_t n, size_t) : n(n) {}
     size_t at(size_t) const { return n; }
 };
 
@@ -291,13 +292,15 @@ struct Layout {
             n += static_cast<int>(x) < static_cast<int>(k) && x != Kind::count;
         return n;
     }
-    static constexpr size_t position(size_t j)
+    // Among the parameters of its kind.
+    static constexpr size_t rank(size_t j)
     {
-        size_t n = first(kinds[j]);
+        size_t n = 0;
         for (size_t i = 0; i < j; ++i)
             n += kinds[i] == kinds[j];
         return n;
     }
+    static constexpr size_t position(size_t j) { return first(kinds[j]) + rank(j); }
 };
 
 template <class R, class... P, size_t... J>
@@ -313,12 +316,12 @@ int call_kernel(R (*fn)(P...), Locks locks, const py::args &args, std::index_seq
                              std::to_string(L::of(Kind::in)) + " input arrays and " +
                              std::to_string(L::of(Kind::out)) + " output arrays");
     size_t n = count_of(args[L::first(Kind::in)].template cast<py::array>());
-    // Braced: the arguments are checked, and the records later locked, in the
-    // kernel's order.
     auto argument = [&](size_t j) -> py::object {
         return L::kinds[j] == Kind::count ? py::none() : py::object(args[L::position(j)]);
     };
-    std::tuple<Param<P>...> params{Param<P>(argument(J), n)...};
+    // Braced: the arguments are checked, and the records later locked, in the
+    // kernel's order.
+    std::tuple<Param<P>...> params{Param<P>(argument(J), n, L::rank(J))...};
     py::gil_scoped_release nogil;
     std::unique_lock<std::mutex> files(file_lock, std::defer_lock);
     if (locks.files)

@@ -27,6 +27,17 @@ float argument would be; pixel and q16 arguments must be integers within the
 32-bit range. Contiguous float32 (angles) and int32 (pixels, q16) arrays are
 passed to the library without a copy.
 
+Every array function takes out=, as numpy's functions do: an array for a
+function of one result, otherwise a tuple of an array (or None, allocated)
+per result. The results are written there, nothing is allocated for them,
+and the function returns those arrays (arrays also for scalar arguments).
+Each must be a numpy array of the result's dtype (TypeError otherwise),
+of a shape the arguments broadcast to, C-contiguous and writeable, and no
+two may share memory (ValueError otherwise); nothing is written then. An
+out that overlaps an argument gets the results the arguments would give in
+arrays of their own. Where a function raises after the library ran
+(ChannelError, MemoryError), the arrays may hold results in part.
+
 Conversions take any value, NaN and infinities included, and give the
 library's result for each element in the shapes above. A direction that is
 not finite has no pixel: it gives a NaN off-axis angle and a pixel that must
@@ -99,7 +110,8 @@ _I32 = _np.int32
 def paths():
     """The library's fixed files as this module sees them, by role:
     projection_marker, misalignment_data, config_dir, remote_config,
-    ovra_config, ovra_backup (absolute paths, str)."""
+    remote_config_new (the file the remote configuration is rewritten
+    through), ovra_config, ovra_backup (absolute paths, str)."""
     return dict(_core.paths())
 
 
@@ -261,12 +273,13 @@ def _check_fov(name, given, stored, model, dewarp):
     """The vantro tool's rule for a field of view (its --any-camera lifts
     it), on the value as stored: above 0, and for a rectilinear lens below
     180 degrees, whose picture would otherwise be infinitely wide. A code
-    other than orthographic (0) and equidistant (1) acts as rectilinear; the
-    dewarped picture maps angles linearly and has no such limit."""
+    that names no model acts as rectilinear; the dewarped picture maps angles
+    linearly and has no such limit."""
     given = given if isinstance(given, str) else str(_F32(given))
     if not stored > 0.0:
         raise ValueError(f"{name} {given}: a field of view is above 0 degrees{_PASS}")
-    if model not in (0, 1) and not dewarp and stored >= 180.0:
+    rectilinear = _MODEL_NAMES.get(model, "rectilinear") == "rectilinear"
+    if rectilinear and not dewarp and stored >= 180.0:
         raise ValueError(f"{name} {given}: a rectilinear lens (the model in use) sees less than 180 degrees "
                          f"across; choose another model{_PASS}")
 
