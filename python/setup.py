@@ -14,6 +14,7 @@ Build-time setting (environment):
 """
 import os
 import pathlib
+import re
 from concurrent.futures import ThreadPoolExecutor
 
 import pybind11
@@ -25,6 +26,20 @@ ROOT = HERE.parent
 
 if not (ROOT / "include" / "vantro.h").is_file():
     raise SystemExit("setup.py builds from the libvantro source tree: ../include/vantro.h not found")
+
+
+def project_version():
+    """The project's version, from the one place it is written: the
+    project() line of the top-level CMakeLists.txt, which the CMake build
+    reads too."""
+    text = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
+    found = re.search(r"^project\(\s*vantro\b[^)]*?\bVERSION\s+([0-9]+(?:\.[0-9]+)*)", text, re.MULTILINE)
+    if not found:
+        raise SystemExit("setup.py: no project(vantro VERSION ...) line in ../CMakeLists.txt")
+    return found.group(1)
+
+
+VERSION = project_version()
 
 
 def rel(path):
@@ -84,11 +99,11 @@ core = Extension(
     "vantro._core",
     sources=["src/core.cpp"],
     include_dirs=[pybind11.get_include(), rel(ROOT / "include"), rel(ROOT / "src")],
-    define_macros=PATH_MACROS + FILE_OFFSETS,
+    define_macros=PATH_MACROS + FILE_OFFSETS + [("VANTRO_VERSION", f'"{VERSION}"')],
     extra_compile_args=["-std=c++20", *NUMBERS, "-fvisibility=hidden"],
     # The archives' C functions stay inside the module (see python/CMakeLists.txt).
     extra_link_args=["-Wl,--exclude-libs,ALL"],
     language="c++",
 )
 
-setup(libraries=libraries, ext_modules=[core], cmdclass={"build_clib": ParallelBuildClib})
+setup(version=VERSION, libraries=libraries, ext_modules=[core], cmdclass={"build_clib": ParallelBuildClib})

@@ -30,11 +30,13 @@
 #include <shared_mutex>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "files/paths.h"
 #include "numbers/q16.h"
 #include "ovra/config.h"
+#include "projection/lens_models.h"
 #include "vantro.h"
 
 namespace py = pybind11;
@@ -46,54 +48,32 @@ std::mutex file_lock;
 // --- buffers -----------------------------------------------------------------
 
 template <class T>
-void check(const py::array &a, size_t n, const char *name)
+void check(const py::array &a, size_t n, const std::string &name)
 {
     if (!py::isinstance<py::array_t<T, py::array::c_style>>(a))
-        throw py::type_error(std::string(name) + ": expected a C-contiguous array of " +
+        throw py::type_error(name + ": expected a C-contiguous array of " +
                              py::str(py::dtype::of<T>()).cast<std::string>());
     if (static_cast<size_t>(a.size()) != n)
-        throw py::value_error(std::string(name) + ": expected " + std::to_string(n) + " elements");
+        throw py::value_error(name + ": expected " + std::to_string(n) + " elements");
 }
 
 template <class T>
-const T *in(const py::array &a, size_t n, const char *name)
+const T *in(const py::array &a, size_t n, const std::string &name)
 {
     check<T>(a, n, name);
     return static_cast<const T *>(a.data());
 }
 
 template <class T>
-T *out(py::array &a, size_t n, const char *name)
+T *out(py::array &a, size_t n, const std::string &name)
 {
     check<T>(a, n, name);
     if (!a.writeable())
-        throw py::value_error(std::string(name) + ": output array is read-only");
+        throw py::value_error(name + ": output array is read-only");
     return static_cast<T *>(a.mutable_data());
 }
 
 size_t count_of(const py::array &a) { return static_cast<size_t>(a.size()); }
-
-// A function of plain values over arrays: out[i] = fn(in_1[i], ..., in_k[i]),
-// called with the k input arrays and then the output array.
-template <class R, class... A, size_t... I>
-void map_values(R (*fn)(A...), const py::args &args, std::index_sequence<I...>)
-{
-    if (args.size() != sizeof...(A) + 1)
-        throw py::type_error("expected " + std::to_string(sizeof...(A)) + " input arrays and an output array");
-    size_t n = count_of(args[0].cast<py::array>());
-    std::tuple<const A *...> inputs{in<A>(args[I].cast<py::array>(), n, "input")...};
-    py::array result = args[sizeof...(A)].cast<py::array>();
-    R *o = out<R>(result, n, "out");
-    py::gil_scoped_release nogil;
-    for (size_t i = 0; i < n; ++i)
-        o[i] = fn(std::get<I>(inputs)[i]...);
-}
-
-template <class R, class... A>
-void def_map(py::module_ &m, const char *name, R (*fn)(A...))
-{
-    m.def(name, [fn](const py::args &args) { map_values(fn, args, std::index_sequence_for<A...>{}); });
-}
 
 // --- records -----------------------------------------------------------------
 
@@ -113,6 +93,8 @@ struct Context {
     Context &operator=(const Context &) = delete;
     ~Context() { vantro_context_delete(c); }
 
+    vantro_context *get() const { return c; }
+
     std::shared_lock<std::shared_mutex> reading() const { return std::shared_lock<std::shared_mutex>(m); }
     std::unique_lock<std::shared_mutex> writing() const { return std::unique_lock<std::shared_mutex>(m); }
 };
@@ -125,6 +107,8 @@ struct Ovra {
     Ovra(const Ovra &) = delete;
     Ovra &operator=(const Ovra &) = delete;
     ~Ovra() { vantro_ovra_context_delete(o); }
+
+    vantro_ovra_context *get() const { return o; }
 
     std::shared_lock<std::shared_mutex> reading() const { return std::shared_lock<std::shared_mutex>(m); }
     std::unique_lock<std::shared_mutex> writing() const { return std::unique_lock<std::shared_mutex>(m); }
@@ -156,6 +140,235 @@ auto with_ovra(const Ovra &ovra, bool write, F f)
     return with(ovra, write, [&](const Ovra &o) { return f(o.o); });
 }
 
+
+// --- kernels -------------------------------------------------------------------
+//
+// A kernel is a library function (or a short adapter of one) that the binding
+// hands its arrays to. Its parameters say what each Python argument is:
+//  - a record pointer (vantro_context *, vantro_ovra_context *, const or not):
+//    the Context or Ovra passed for it, locked for the call;
+//  - Fixed<T>: one value for the whole call (a flag, a channel);
+//  - float, int32_t or bool: an input array, one element per call;
+//  - a pointer to one of them: an output array, written at that element
+//    (const: an input array, whole, for a batch function);
+//  - size_t: the element count, for a batch function, called once.
+// Python passes them in that order of kinds: the records, the fixed values,
+// the inputs, the outputs, each kind in the kernel's own order. A kernel
+// without a size_t parameter is called once per element.
+//
+// A kernel's result is not used, except a Status, which stops the elements
+// at the first that is not 0 and is returned to Python (0 otherwise).
+
+template <class T>
+struct Fixed {
+    T value;
+    operator T() const { return value; }
+};
+
+struct Status {
+    int rc;
+};
+
+template <class T>
+concept Element = std::is_same_v<T, float> || std::is_same_v<T, int32_t> || std::is_same_v<T, bool>;
+
+enum class Kind { record, fixed, in, out, count };
+
+// How a kernel's calls lock: file_lock or not, and the records shared
+// (reading) or exclusive (writing).
+struct Locks {
+    bool files;
+    bool write;
+};
+constexpr Locks reads{false, false};
+constexpr Locks reads_files{true, false};
+constexpr Locks writes_files{true, true};
+
+struct RecordLock {
+    std::shared_lock<std::shared_mutex> shared;
+    std::unique_lock<std::shared_mutex> exclusive;
+};
+struct NoLock {};
+
+template <class P>
+struct Param;  // a parameter of no kind above does not compile
+
+template <class Record, class Pointer>
+struct RecordParam {
+    static constexpr Kind kind = Kind::record;
+    const Record *record;
+    RecordParam(const py::object &h, size_t, size_t) : record(&h.cast<const Record &>()) {}
+    Pointer at(size_t) const { return record->get(); }
+    RecordLock lock(bool write) const
+    {
+        if (write)
+            return {{}, record->writing()};
+        return {record->reading(), {}};
+    }
+};
+
+template <>
+struct Param<vantro_context *> : RecordParam<Context, vantro_context *> {
+    using RecordParam::RecordParam;
+};
+template <>
+struct Param<const vantro_context *> : RecordParam<Context, const vantro_context *> {
+    using RecordParam::RecordParam;
+};
+template <>
+struct Param<const vantro_ovra_context *> : RecordParam<Ovra, const vantro_ovra_context *> {
+    using RecordParam::RecordParam;
+};
+
+struct NoRecord {
+    NoLock lock(bool) const { return {}; }
+};
+
+template <class T>
+struct Param<Fixed<T>> : NoRecord {
+    static constexpr Kind kind = Kind::fixed;
+    Fixed<T> value;
+    Param(const py::object &h, size_t, size_t) : value{h.cast<T>()} {}
+    Fixed<T> at(size_t) const { return value; }
+};
+
+// An array argument, held for the call (a conversion by the caster would
+// otherwise be freed under the pointer).
+struct ArrayParam : NoRecord {
+    py::array array;
+    explicit ArrayParam(const py::object &h) : array(h.cast<py::array>()) {}
+    static std::string name(const char *kind, size_t rank) { return kind + (" " + std::to_string(rank)); }
+};
+
+template <Element T>
+struct Param<T> : ArrayParam {
+    static constexpr Kind kind = Kind::in;
+    const T *p;
+    Param(const py::object &h, size_t n, size_t rank) : ArrayParam(h), p(in<T>(array, n, name("input", rank))) {}
+    T at(size_t i) const { return p[i]; }
+};
+
+template <Element T>
+struct Param<const T *> : ArrayParam {
+    static constexpr Kind kind = Kind::in;
+    const T *p;
+    Param(const py::object &h, size_t n, size_t rank) : ArrayParam(h), p(in<T>(array, n, name("input", rank))) {}
+    const T *at(size_t i) const { return p + i; }
+};
+
+template <Element T>
+struct Param<T *> : ArrayParam {
+    static constexpr Kind kind = Kind::out;
+    T *p;
+    Param(const py::object &h, size_t n, size_t rank) : ArrayParam(h), p(out<T>(array, n, name("output", rank))) {}
+    T *at(size_t i) const { return p + i; }
+};
+
+template <>
+struct Param<size_t> : NoRecord {
+    static constexpr Kind kind = Kind::count;
+    size_t n;
+    Param(const py::object &, size_t n, size_t) : n(n) {}
+    size_t at(size_t) const { return n; }
+};
+
+// Where each parameter's argument lies among Python's arguments.
+template <class... P>
+struct Layout {
+    static constexpr Kind kinds[] = {Param<P>::kind...};
+    static constexpr size_t of(Kind k)
+    {
+        size_t n = 0;
+        for (Kind x : kinds)
+            n += x == k;
+        return n;
+    }
+    static constexpr bool batch = of(Kind::count) != 0;
+    static constexpr size_t arguments = sizeof...(P) - of(Kind::count);
+    static constexpr size_t first(Kind k)
+    {
+        size_t n = 0;
+        for (Kind x : kinds)
+            n += static_cast<int>(x) < static_cast<int>(k) && x != Kind::count;
+        return n;
+    }
+    // Among the parameters of its kind.
+    static constexpr size_t rank(size_t j)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < j; ++i)
+            n += kinds[i] == kinds[j];
+        return n;
+    }
+    static constexpr size_t position(size_t j) { return first(kinds[j]) + rank(j); }
+};
+
+template <class R, class... P, size_t... J>
+int call_kernel(R (*fn)(P...), Locks locks, const py::args &args, std::index_sequence<J...>)
+{
+    using L = Layout<P...>;
+    static_assert(L::of(Kind::in) > 0, "a kernel takes at least one input array");
+    static_assert(L::of(Kind::count) <= 1, "a batch kernel takes one count");
+    if (args.size() != L::arguments)
+        throw py::type_error("expected " + std::to_string(L::arguments) + " arguments: " +
+                             std::to_string(L::of(Kind::record)) + " records, " +
+                             std::to_string(L::of(Kind::fixed)) + " values, " +
+                             std::to_string(L::of(Kind::in)) + " input arrays and " +
+                             std::to_string(L::of(Kind::out)) + " output arrays");
+    size_t n = count_of(args[L::first(Kind::in)].template cast<py::array>());
+    auto argument = [&](size_t j) -> py::object {
+        return L::kinds[j] == Kind::count ? py::none() : py::object(args[L::position(j)]);
+    };
+    // Braced: the arguments are checked, and the records later locked, in the
+    // kernel's order.
+    std::tuple<Param<P>...> params{Param<P>(argument(J), n, L::rank(J))...};
+    py::gil_scoped_release nogil;
+    std::unique_lock<std::mutex> files(file_lock, std::defer_lock);
+    if (locks.files)
+        files.lock();
+    std::tuple<decltype(std::get<J>(params).lock(false))...> held{std::get<J>(params).lock(locks.write)...};
+    (void)held;
+    size_t calls = L::batch ? 1 : n;
+    for (size_t i = 0; i < calls; ++i) {
+        if constexpr (std::is_same_v<R, Status>) {
+            Status s = fn(std::get<J>(params).at(i)...);
+            if (s.rc != 0)
+                return s.rc;
+        } else {
+            fn(std::get<J>(params).at(i)...);
+        }
+    }
+    return 0;
+}
+
+// The Python function of a kernel; see above.
+template <class R, class... P>
+auto kernel(Locks locks, R (*fn)(P...))
+{
+    return [locks, fn](const py::args &args) {
+        return call_kernel(fn, locks, args, std::index_sequence_for<P...>{});
+    };
+}
+
+template <class R, class... P>
+auto kernel(R (*fn)(P...))
+{
+    return kernel(reads, fn);
+}
+
+// Adapters of a library function into a kernel: its result written to one
+// more output (the last), or taken as a Status.
+template <auto F, class Fn = decltype(F)>
+struct Adapt;
+template <auto F, class R, class... A>
+struct Adapt<F, R (*)(A...) noexcept> {
+    static void returned(A... a, R *result) { *result = F(a...); }
+    static Status status(A... a) { return {F(a...)}; }
+};
+template <auto F>
+inline constexpr auto returned = &Adapt<F>::returned;
+template <auto F>
+inline constexpr auto status = &Adapt<F>::status;
 
 // A float angle stored alone: both setters of a context set pan and tilt
 // together, so the other angle is read and stored back in the form that
@@ -213,11 +426,24 @@ using Compensator = std::tuple<int, float, float, float, float>;
 // left.
 using FileResult = std::tuple<int, int>;
 
+// The library's lens models, (name, code) in the list's order.
+template <class... Models>
+py::tuple lens_models(vantro::projection::ModelList<Models...>)
+{
+    return py::make_tuple(py::make_tuple(Models::name, Models::code)...);
+}
+
 }  // namespace
+
+#ifndef VANTRO_VERSION
+#error "VANTRO_VERSION: the build passes the project's version"
+#endif
 
 PYBIND11_MODULE(_core, m)
 {
     m.doc() = "The library's functions over numpy buffers (internal; use the vantro package).";
+    m.attr("__version__") = VANTRO_VERSION;
+    m.attr("LENS_MODELS") = lens_models(vantro::projection::LensModels{});
 
     // The root of the library's files. The path strings the library uses
     // are replaced by set_root, so it and every reader of them hold file_lock.
@@ -237,14 +463,9 @@ PYBIND11_MODULE(_core, m)
     });
     m.def("paths", [] {
         using vantro::paths::Path;
-        const std::pair<const char *, const Path *> roles[] = {
-            {"projection_marker", &vantro::paths::projection_marker},
-            {"misalignment_data", &vantro::paths::misalignment_data},
-            {"config_dir", &vantro::paths::config_dir},
-            {"remote_config", &vantro::paths::remote_config},
-            {"ovra_config", &vantro::paths::ovra_config},
-            {"ovra_backup", &vantro::paths::ovra_backup},
-        };
+#define VANTRO_FIXED_PATH(name, path) {#name, &vantro::paths::name},
+        const std::pair<const char *, const Path *> roles[] = {VANTRO_FIXED_PATHS(VANTRO_FIXED_PATH)};
+#undef VANTRO_FIXED_PATH
         std::string full[std::size(roles)];
         {
             py::gil_scoped_release nogil;
@@ -259,8 +480,8 @@ PYBIND11_MODULE(_core, m)
     });
 
     // --- q16 numbers -------------------------------------------------------------
-    def_map(m, "q16_from_float", +[](float x) { return vantro::q16_from_float(x); });
-    def_map(m, "q16_to_float", +[](q16 x) { return vantro::q16_to_float(x); });
+    m.def("q16_from_float", kernel(+[](float x, q16 *raw) { *raw = vantro::q16_from_float(x); }));
+    m.def("q16_to_float", kernel(+[](q16 x, float *degrees) { *degrees = vantro::q16_to_float(x); }));
 
     // --- the view context ---------------------------------------------------------
     py::class_<Context>(m, "Context")
@@ -400,121 +621,31 @@ PYBIND11_MODULE(_core, m)
                      return vantro_set_misalignment_data(x);
                  });
              })
-        .def("get_misalignment_offset_f", [](Context &c, py::array zoom, py::array tilt, py::array po, py::array to) {
-            size_t n = count_of(zoom);
-            const float *z = in<float>(zoom, n, "zoom"), *t = in<float>(tilt, n, "tilt");
-            float *p = out<float>(po, n, "pan_offset"), *q = out<float>(to, n, "tilt_offset");
-            py::gil_scoped_release nogil;
-            std::lock_guard<std::mutex> files(file_lock);
-            auto lock = c.writing();
-            for (size_t i = 0; i < n; ++i)
-                vantro_get_misalignment_offset_f(c.c, z[i], t[i], &p[i], &q[i]);
-        })
-        .def("get_misalignment_offset_x", [](Context &c, py::array zoom, py::array tilt, py::array po, py::array to) {
-            size_t n = count_of(zoom);
-            const q16 *z = in<q16>(zoom, n, "zoom"), *t = in<q16>(tilt, n, "tilt");
-            q16 *p = out<q16>(po, n, "pan_offset"), *q = out<q16>(to, n, "tilt_offset");
-            py::gil_scoped_release nogil;
-            std::lock_guard<std::mutex> files(file_lock);
-            auto lock = c.writing();
-            for (size_t i = 0; i < n; ++i)
-                vantro_get_misalignment_offset(c.c, z[i], t[i], &p[i], &q[i]);
-        })
-        .def("compensate_f", [](Context &c, int flag, py::array zoom, py::array pan, py::array tilt, py::array po,
-                                py::array to) {
-            size_t n = count_of(zoom);
-            const float *z = in<float>(zoom, n, "zoom"), *p = in<float>(pan, n, "pan"), *t = in<float>(tilt, n, "tilt");
-            float *a = out<float>(po, n, "pan_out"), *b = out<float>(to, n, "tilt_out");
-            py::gil_scoped_release nogil;
-            std::lock_guard<std::mutex> files(file_lock);
-            auto lock = c.writing();
-            for (size_t i = 0; i < n; ++i)
-                vantro_compensate_misalignment_offset_f(c.c, z[i], flag, p[i], t[i], &a[i], &b[i]);
-        })
-        .def("compensate_x", [](Context &c, int flag, py::array zoom, py::array pan, py::array tilt, py::array po,
-                                py::array to) {
-            size_t n = count_of(zoom);
-            const q16 *z = in<q16>(zoom, n, "zoom"), *p = in<q16>(pan, n, "pan"), *t = in<q16>(tilt, n, "tilt");
-            q16 *a = out<q16>(po, n, "pan_out"), *b = out<q16>(to, n, "tilt_out");
-            py::gil_scoped_release nogil;
-            std::lock_guard<std::mutex> files(file_lock);
-            auto lock = c.writing();
-            for (size_t i = 0; i < n; ++i)
-                vantro_compensate_misalignment_offset(c.c, z[i], flag, p[i], t[i], &a[i], &b[i]);
-        })
+        .def("get_misalignment_offset_f", kernel(writes_files, vantro_get_misalignment_offset_f))
+        .def("get_misalignment_offset_x", kernel(writes_files, vantro_get_misalignment_offset))
+        .def("compensate_f", kernel(writes_files, +[](vantro_context *c, Fixed<int> flag, float zoom, float pan,
+                                                      float tilt, float *pan_out, float *tilt_out) {
+            vantro_compensate_misalignment_offset_f(c, zoom, flag, pan, tilt, pan_out, tilt_out);
+        }))
+        .def("compensate_x", kernel(writes_files, +[](vantro_context *c, Fixed<int> flag, q16 zoom, q16 pan, q16 tilt,
+                                                      q16 *pan_out, q16 *tilt_out) {
+            vantro_compensate_misalignment_offset(c, zoom, flag, pan, tilt, pan_out, tilt_out);
+        }))
 
         // --- projections -------------------------------------------------------------
-        .def("ptz_to_screen", [](const Context &c, py::array pan, py::array tilt, py::array sx, py::array sy,
-                                 py::array off) {
-            size_t n = count_of(pan);
-            const float *p = in<float>(pan, n, "pan"), *t = in<float>(tilt, n, "tilt");
-            float *x = out<float>(sx, n, "sx"), *y = out<float>(sy, n, "sy"), *o = out<float>(off, n, "off_axis");
-            py::gil_scoped_release nogil;
-            auto lock = c.reading();
-            vantro_ptz_to_screen_batch(c.c, x, y, o, p, t, n);
-        })
-        .def("to_pixel_f2", [](const Context &c, py::array pan, py::array tilt, py::array px, py::array py_,
-                               py::array off) {
-            size_t n = count_of(pan);
-            const float *p = in<float>(pan, n, "pan"), *t = in<float>(tilt, n, "tilt");
-            int *x = out<int>(px, n, "x"), *y = out<int>(py_, n, "y");
-            float *o = out<float>(off, n, "off_axis");
-            py::gil_scoped_release nogil;
-            auto lock = c.reading();
-            vantro_to_pixel_f2_batch(c.c, x, y, o, p, t, n);
-        })
-        .def("screen_to_ptz", [](const Context &c, py::array sx, py::array sy, py::array pan, py::array tilt) {
-            size_t n = count_of(sx);
-            const float *x = in<float>(sx, n, "sx"), *y = in<float>(sy, n, "sy");
-            float *p = out<float>(pan, n, "pan"), *t = out<float>(tilt, n, "tilt");
-            py::gil_scoped_release nogil;
-            auto lock = c.reading();
-            for (size_t i = 0; i < n; ++i)
-                vantro_screen_to_ptz(c.c, &p[i], &t[i], x[i], y[i]);
-        })
-        .def("to_ptz_f", [](const Context &c, bool relative, py::array px, py::array py_, py::array pan,
-                            py::array tilt) {
-            size_t n = count_of(px);
-            const int *x = in<int>(px, n, "x"), *y = in<int>(py_, n, "y");
-            float *p = out<float>(pan, n, "pan"), *t = out<float>(tilt, n, "tilt");
-            py::gil_scoped_release nogil;
-            auto lock = c.reading();
-            if (relative)
-                vantro_to_ptz_f_rel_batch(c.c, p, t, x, y, n);
-            else
-                vantro_to_ptz_f_batch(c.c, p, t, x, y, n);
-        })
-        .def("to_pixel_x2", [](const Context &c, py::array pan, py::array tilt, py::array px, py::array py_,
-                               py::array off) {
-            size_t n = count_of(pan);
-            const q16 *p = in<q16>(pan, n, "pan"), *t = in<q16>(tilt, n, "tilt");
-            int *x = out<int>(px, n, "x"), *y = out<int>(py_, n, "y");
-            q16 *o = out<q16>(off, n, "off_axis");
-            py::gil_scoped_release nogil;
-            auto lock = c.reading();
-            vantro_to_pixel_x2_batch(c.c, x, y, o, p, t, n);
-        })
-        .def("to_ptz_x", [](const Context &c, bool relative, py::array px, py::array py_, py::array pan,
-                            py::array tilt) {
-            size_t n = count_of(px);
-            const int *x = in<int>(px, n, "x"), *y = in<int>(py_, n, "y");
-            q16 *p = out<q16>(pan, n, "pan"), *t = out<q16>(tilt, n, "tilt");
-            py::gil_scoped_release nogil;
-            auto lock = c.reading();
-            if (relative)
-                vantro_to_ptz_x_rel_batch(c.c, p, t, x, y, n);
-            else
-                vantro_to_ptz_x_batch(c.c, p, t, x, y, n);
-        })
-        .def("panorama_to_ptz", [](const Context &c, py::array px, py::array py_, py::array pan, py::array tilt) {
-            size_t n = count_of(px);
-            const int *x = in<int>(px, n, "x"), *y = in<int>(py_, n, "y");
-            float *p = out<float>(pan, n, "pan"), *t = out<float>(tilt, n, "tilt");
-            py::gil_scoped_release nogil;
-            auto lock = c.reading();
-            for (size_t i = 0; i < n; ++i)
-                vantro_panorama_spherical_to_remote_ptz(c.c, &p[i], &t[i], x[i], y[i]);
-        })
+        .def("ptz_to_screen", kernel(vantro_ptz_to_screen_batch))
+        .def("to_pixel_f2", kernel(vantro_to_pixel_f2_batch))
+        .def("screen_to_ptz", kernel(vantro_screen_to_ptz))
+        .def("to_ptz_f", kernel(+[](const vantro_context *c, Fixed<bool> relative, float *pan, float *tilt,
+                                    const int *x, const int *y, size_t n) {
+            (relative ? vantro_to_ptz_f_rel_batch : vantro_to_ptz_f_batch)(c, pan, tilt, x, y, n);
+        }))
+        .def("to_pixel_x2", kernel(vantro_to_pixel_x2_batch))
+        .def("to_ptz_x", kernel(+[](const vantro_context *c, Fixed<bool> relative, q16 *pan, q16 *tilt,
+                                    const int *x, const int *y, size_t n) {
+            (relative ? vantro_to_ptz_x_rel_batch : vantro_to_ptz_x_batch)(c, pan, tilt, x, y, n);
+        }))
+        .def("panorama_to_ptz", kernel(vantro_panorama_spherical_to_remote_ptz))
 
         // --- remote camera -------------------------------------------------------------
         // 0, or -1 when the channel is not available (the context unchanged).
@@ -531,51 +662,24 @@ PYBIND11_MODULE(_core, m)
             return vantro_get_remote_fov(c.c);
         })
         // 0, or -1 when a temporary context could not be allocated (the
-        // remaining outputs unwritten).
-        .def("to_remote_ptz", [](const Context &c, py::array px, py::array py_, py::array pan, py::array tilt) {
-            size_t n = count_of(px);
-            const int *x = in<int>(px, n, "x"), *y = in<int>(py_, n, "y");
-            q16 *p = out<q16>(pan, n, "pan"), *t = out<q16>(tilt, n, "tilt");
-            py::gil_scoped_release nogil;
-            std::lock_guard<std::mutex> files(file_lock);  // wide lenses create contexts, which read files
-            auto lock = c.reading();
-            for (size_t i = 0; i < n; ++i)
-                if (vantro_to_remote_ptz(c.c, &p[i], &t[i], x[i], y[i]) != 0)
-                    return -1;
-            return 0;
-        })
-        .def("to_remote_zoom", [](const Context &c, py::array px, py::array py_, py::array width, py::array angle) {
-            size_t n = count_of(px);
-            const int *x = in<int>(px, n, "x"), *y = in<int>(py_, n, "y"), *w = in<int>(width, n, "width");
-            q16 *a = out<q16>(angle, n, "angle");
-            py::gil_scoped_release nogil;
-            auto lock = c.reading();
-            for (size_t i = 0; i < n; ++i)
-                a[i] = vantro_to_remote_zoom(c.c, x[i], y[i], w[i]);
-        })
+        // remaining outputs unwritten). Wide lenses create contexts, which
+        // read files.
+        .def("to_remote_ptz", kernel(reads_files, status<vantro_to_remote_ptz>))
+        .def("to_remote_zoom", kernel(returned<vantro_to_remote_zoom>))
         // The library's result per element into ok; -1 for the call when the
         // channel is not available at some element (the library leaves the
         // outputs untouched then, which the sentinel below shows: a failed
         // search writes -1 to both).
-        .def("remote_to_pixel", [](Context &c, int channel, py::array pan, py::array tilt, py::array px,
-                                   py::array py_, py::array okay) {
-            size_t n = count_of(pan);
-            const q16 *p = in<q16>(pan, n, "pan"), *t = in<q16>(tilt, n, "tilt");
-            int *x = out<int>(px, n, "x"), *y = out<int>(py_, n, "y");
-            bool *ok = out<bool>(okay, n, "ok");
-            py::gil_scoped_release nogil;
-            std::lock_guard<std::mutex> files(file_lock);
-            auto lock = c.writing();
-            for (size_t i = 0; i < n; ++i) {
-                x[i] = INT_MIN;
-                y[i] = INT_MIN;
-                int rc = vantro_remote_to_pixel(c.c, &x[i], &y[i], p[i], t[i], channel);
-                if (rc != 0 && x[i] == INT_MIN && y[i] == INT_MIN)
-                    return -1;
-                ok[i] = rc == 0;
-            }
-            return 0;
-        });
+        .def("remote_to_pixel", kernel(writes_files, +[](vantro_context *c, Fixed<int> channel, q16 pan, q16 tilt,
+                                                         int *x, int *y, bool *ok) -> Status {
+            *x = INT_MIN;
+            *y = INT_MIN;
+            int rc = vantro_remote_to_pixel(c, x, y, pan, tilt, channel);
+            if (rc != 0 && *x == INT_MIN && *y == INT_MIN)
+                return {-1};
+            *ok = rc == 0;
+            return {0};
+        }));
 
     m.def("set_remote_center", [](int channel, float pan, float tilt, int status, int automatic) {
         py::gil_scoped_release nogil;
@@ -596,69 +700,23 @@ PYBIND11_MODULE(_core, m)
     });
 
     // --- context-free conversions --------------------------------------------------
-    m.def("pixels_to_screen", [](py::array w, py::array h, py::array px, py::array py_, py::array sx, py::array sy) {
-        size_t n = count_of(w);
-        const int *a = in<int>(w, n, "width"), *b = in<int>(h, n, "height");
-        const int *x = in<int>(px, n, "x"), *y = in<int>(py_, n, "y");
-        float *u = out<float>(sx, n, "sx"), *v = out<float>(sy, n, "sy");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            vantro_pixels_to_screen(a[i], b[i], x[i], y[i], &u[i], &v[i]);
-    });
-    m.def("screen_to_pixels", [](py::array w, py::array h, py::array sx, py::array sy, py::array px, py::array py_) {
-        size_t n = count_of(w);
-        const int *a = in<int>(w, n, "width"), *b = in<int>(h, n, "height");
-        const float *u = in<float>(sx, n, "sx"), *v = in<float>(sy, n, "sy");
-        int *x = out<int>(px, n, "x"), *y = out<int>(py_, n, "y");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            vantro_screen_to_pixels(a[i], b[i], u[i], v[i], &x[i], &y[i]);
-    });
+    m.def("pixels_to_screen", kernel(vantro_pixels_to_screen));
+    m.def("screen_to_pixels", kernel(vantro_screen_to_pixels));
 
     // --- angle utilities -------------------------------------------------------------
-    def_map(m, "pan_delta_f", vantro_get_pan_delta);
-    def_map(m, "pan_delta_x", vantro_get_pan_delta_x);
-    def_map(m, "wrap_pan", vantro_wrap_pan);
-    def_map(m, "great_circle_f", vantro_get_great_circle);
-    def_map(m, "great_circle_x", vantro_get_great_circle_x);
-    def_map(m, "zoom_magnification_f", vantro_get_zoom_magnification_f);
-    def_map(m, "zoom_magnification_x", vantro_get_zoom_magnification);
-    m.def("zoom_fov_f", [](py::array mag, py::array f0, py::array k, py::array h, py::array v) {
-        size_t n = count_of(mag);
-        const float *a = in<float>(mag, n, "magnification"), *b = in<float>(f0, n, "ref_fov");
-        const float *c = in<float>(k, n, "aspect");
-        float *x = out<float>(h, n, "hfov"), *y = out<float>(v, n, "vfov");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            vantro_get_zoom_fov(a[i], b[i], c[i], &x[i], &y[i]);
-    });
-    m.def("zoom_fov_x", [](py::array mag, py::array f0, py::array k, py::array h, py::array v) {
-        size_t n = count_of(mag);
-        const q16 *a = in<q16>(mag, n, "magnification"), *b = in<q16>(f0, n, "ref_fov");
-        const q16 *c = in<q16>(k, n, "aspect");
-        q16 *x = out<q16>(h, n, "hfov"), *y = out<q16>(v, n, "vfov");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            vantro_get_zoom_fov_x(a[i], b[i], c[i], &x[i], &y[i]);
-    });
-    m.def("ptz_to_cartesian", [](py::array pan, py::array tilt, py::array vx, py::array vy, py::array vz) {
-        size_t n = count_of(pan);
-        const float *p = in<float>(pan, n, "pan"), *t = in<float>(tilt, n, "tilt");
-        float *x = out<float>(vx, n, "x"), *y = out<float>(vy, n, "y"), *z = out<float>(vz, n, "z");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            vantro_ptz_to_cartesian_f(&x[i], &y[i], &z[i], p[i], t[i]);
-    });
-    m.def("cartesian_to_ptz", [](py::array vx, py::array vy, py::array vz, py::array pan, py::array tilt,
-                                 py::array okay) {
-        size_t n = count_of(vx);
-        const float *x = in<float>(vx, n, "x"), *y = in<float>(vy, n, "y"), *z = in<float>(vz, n, "z");
-        float *p = out<float>(pan, n, "pan"), *t = out<float>(tilt, n, "tilt");
-        bool *ok = out<bool>(okay, n, "ok");
-        py::gil_scoped_release nogil;
-        for (size_t i = 0; i < n; ++i)
-            ok[i] = vantro_cartesian_to_ptz_f(&p[i], &t[i], x[i], y[i], z[i]) == 0;
-    });
+    m.def("pan_delta_f", kernel(returned<vantro_get_pan_delta>));
+    m.def("pan_delta_x", kernel(returned<vantro_get_pan_delta_x>));
+    m.def("wrap_pan", kernel(returned<vantro_wrap_pan>));
+    m.def("great_circle_f", kernel(returned<vantro_get_great_circle>));
+    m.def("great_circle_x", kernel(returned<vantro_get_great_circle_x>));
+    m.def("zoom_magnification_f", kernel(returned<vantro_get_zoom_magnification_f>));
+    m.def("zoom_magnification_x", kernel(returned<vantro_get_zoom_magnification>));
+    m.def("zoom_fov_f", kernel(vantro_get_zoom_fov));
+    m.def("zoom_fov_x", kernel(vantro_get_zoom_fov_x));
+    m.def("ptz_to_cartesian", kernel(vantro_ptz_to_cartesian_f));
+    m.def("cartesian_to_ptz", kernel(+[](float *pan, float *tilt, bool *ok, float x, float y, float z) {
+        *ok = vantro_cartesian_to_ptz_f(pan, tilt, x, y, z) == 0;
+    }));
 
     // --- overview lens --------------------------------------------------------------
     py::class_<Ovra>(m, "Ovra")
@@ -761,30 +819,9 @@ PYBIND11_MODULE(_core, m)
                 return 0;
             });
         })
-        .def("to_ptz", [](const Ovra &o, const Context &c, bool relative, py::array px, py::array py_, py::array pan,
-                          py::array tilt) {
-            size_t n = count_of(px);
-            const int *x = in<int>(px, n, "x"), *y = in<int>(py_, n, "y");
-            float *p = out<float>(pan, n, "pan"), *t = out<float>(tilt, n, "tilt");
-            py::gil_scoped_release nogil;
-            auto lock = o.reading();
-            auto clock = c.reading();
-            for (size_t i = 0; i < n; ++i) {
-                if (relative)
-                    vantro_ovra_to_ptz_f_rel(o.o, c.c, &p[i], &t[i], x[i], y[i]);
-                else
-                    vantro_ovra_to_ptz_f(o.o, c.c, &p[i], &t[i], x[i], y[i]);
-            }
-        })
-        .def("to_pixel", [](const Ovra &o, const Context &c, py::array pan, py::array tilt, py::array px,
-                            py::array py_) {
-            size_t n = count_of(pan);
-            const float *p = in<float>(pan, n, "pan"), *t = in<float>(tilt, n, "tilt");
-            int *x = out<int>(px, n, "x"), *y = out<int>(py_, n, "y");
-            py::gil_scoped_release nogil;
-            auto lock = o.reading();
-            auto clock = c.reading();
-            for (size_t i = 0; i < n; ++i)
-                vantro_ovra_to_pixel_f(o.o, c.c, &x[i], &y[i], p[i], t[i]);
-        });
+        .def("to_ptz", kernel(+[](const vantro_ovra_context *o, const vantro_context *c, Fixed<bool> relative,
+                                  float *pan, float *tilt, int x, int y) {
+            (relative ? vantro_ovra_to_ptz_f_rel : vantro_ovra_to_ptz_f)(o, c, pan, tilt, x, y);
+        }))
+        .def("to_pixel", kernel(vantro_ovra_to_pixel_f));
 }

@@ -77,15 +77,20 @@ def bad_arguments(ins, outs):
     for k, kind in enumerate(kinds):
         good = arrays(ins, outs)[k]
         name = "output" if k >= len(ins) else "input"
+        # The message names the array by its place among the inputs or outputs.
+        label = f"{name} {k - len(ins) if k >= len(ins) else k}: "
         other = np.int32 if kind != "i" else np.float32
-        yield f"{name} {k} strided", k, strided(good), TypeError, "expected a C-contiguous array of"
-        yield f"{name} {k} longer", k, np.zeros(N + 1, good.dtype), ValueError, r"expected [0-9]+ elements"
-        yield f"{name} {k} shorter", k, np.zeros(N - 1, good.dtype), ValueError, r"expected [0-9]+ elements"
-        yield f"{name} {k} of another dtype", k, np.zeros(N, other), TypeError, "expected a C-contiguous array of"
+        yield f"{name} {k} strided", k, strided(good), TypeError, label + "expected a C-contiguous array of"
+        # The first input gives the length, so the next array is the one refused.
+        length = label + f"expected {N} elements" if k else "(input 1|output 0): expected [0-9]+ elements"
+        yield f"{name} {k} longer", k, np.zeros(N + 1, good.dtype), ValueError, length
+        yield f"{name} {k} shorter", k, np.zeros(N - 1, good.dtype), ValueError, length
+        yield (f"{name} {k} of another dtype", k, np.zeros(N, other), TypeError,
+               label + "expected a C-contiguous array of")
         if k >= len(ins):
             ro = np.empty(N, good.dtype)
             ro.flags.writeable = False
-            yield f"output {k} read-only", k, ro, ValueError, "read-only"
+            yield f"output {k} read-only", k, ro, ValueError, label + "output array is read-only"
 
 
 @pytest.mark.parametrize("kernel", KERNELS)

@@ -27,6 +27,17 @@ float argument would be; pixel and q16 arguments must be integers within the
 32-bit range. Contiguous float32 (angles) and int32 (pixels, q16) arrays are
 passed to the library without a copy.
 
+Every array function takes out=, as numpy's functions do: an array for a
+function of one result, otherwise a tuple of an array (or None, allocated)
+per result. The results are written there, nothing is allocated for them,
+and the function returns those arrays (arrays also for scalar arguments).
+Each must be a numpy array of the result's dtype (TypeError otherwise),
+of a shape the arguments broadcast to, C-contiguous and writeable, and no
+two may share memory (ValueError otherwise); nothing is written then. An
+out that overlaps an argument gets the results the arguments would give in
+arrays of their own. Where a function raises after the library ran
+(ChannelError, MemoryError), the arrays may hold results in part.
+
 Conversions take any value, NaN and infinities included, and give the
 library's result for each element in the shapes above. A direction that is
 not finite has no pixel: it gives a NaN off-axis angle and a pixel that must
@@ -84,11 +95,13 @@ __all__ = [
     "set_remote_center", "remote_calibration",
 ]
 
-__version__ = "0.1.0"
+__version__ = _core.__version__
 
-#: Lens projection models by name: the codes the library uses.
-MODELS = {"orthographic": 0, "equidistant": 1, "rectilinear": 2}
+#: Lens projection models by name: the codes the library uses, in the
+#: library's order.
+MODELS = dict(_core.LENS_MODELS)
 _MODEL_NAMES = {code: name for name, code in MODELS.items()}
+_MODEL_LIST = ", ".join(f"{name} ({code})" for name, code in MODELS.items())
 
 _F32 = _np.float32
 _I32 = _np.int32
@@ -97,7 +110,8 @@ _I32 = _np.int32
 def paths():
     """The library's fixed files as this module sees them, by role:
     projection_marker, misalignment_data, config_dir, remote_config,
-    ovra_config, ovra_backup (absolute paths, str)."""
+    remote_config_new (the file the remote configuration is rewritten
+    through), ovra_config, ovra_backup (absolute paths, str)."""
     return dict(_core.paths())
 
 
@@ -259,12 +273,13 @@ def _check_fov(name, given, stored, model, dewarp):
     """The vantro tool's rule for a field of view (its --any-camera lifts
     it), on the value as stored: above 0, and for a rectilinear lens below
     180 degrees, whose picture would otherwise be infinitely wide. A code
-    other than orthographic (0) and equidistant (1) acts as rectilinear; the
-    dewarped picture maps angles linearly and has no such limit."""
+    that names no model acts as rectilinear; the dewarped picture maps angles
+    linearly and has no such limit."""
     given = given if isinstance(given, str) else str(_F32(given))
     if not stored > 0.0:
         raise ValueError(f"{name} {given}: a field of view is above 0 degrees{_PASS}")
-    if model not in (0, 1) and not dewarp and stored >= 180.0:
+    rectilinear = _MODEL_NAMES.get(model, "rectilinear") == "rectilinear"
+    if rectilinear and not dewarp and stored >= 180.0:
         raise ValueError(f"{name} {given}: a rectilinear lens (the model in use) sees less than 180 degrees "
                          f"across; choose another model{_PASS}")
 
@@ -279,8 +294,7 @@ def _model_code(model):
         try:
             return MODELS[model]
         except KeyError:
-            raise ValueError(f"model: unknown model {model!r} (orthographic, equidistant or "
-                             "rectilinear, or a code)") from None
+            raise ValueError(f"model: unknown model {model!r} ({_MODEL_LIST}, or a code)") from None
     return _int(model, "model")
 
 
@@ -566,7 +580,7 @@ class Camera:
 
     # --- projections, float --------------------------------------------------------
 
-    def to_pixel(self, pan, tilt):
+    def to_pixel(self, pan, tilt, *, out=None):
         """Pixel at which a direction is seen: (x, y, off_axis).
 
         pan, tilt: direction in degrees (float32).
@@ -582,10 +596,10 @@ class Camera:
         be used ((0, 0) from the library).
         (vantro_to_pixel_f2_batch)"""
         _, outs, scalar = _run(self._ctx.to_pixel_f2, (),
-                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_I32, _I32, _F32])
+                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_I32, _I32, _F32], out=out)
         return _result(outs, scalar)
 
-    def to_screen(self, pan, tilt):
+    def to_screen(self, pan, tilt, *, out=None):
         """Normalised screen position of a direction: (sx, sy, off_axis).
 
         pan, tilt: degrees. sx from -1 (left edge) to +1 (right edge), sy from
@@ -593,10 +607,10 @@ class Camera:
         off_axis as in to_pixel. A pan or tilt that is not finite gives NaN
         for all three. (vantro_ptz_to_screen_batch)"""
         _, outs, scalar = _run(self._ctx.ptz_to_screen, (),
-                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_F32, _F32, _F32])
+                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_F32, _F32, _F32], out=out)
         return _result(outs, scalar)
 
-    def from_screen(self, sx, sy):
+    def from_screen(self, sx, sy, *, out=None):
         """Direction seen at a normalised screen position: (pan, tilt).
 
         sx, sy: screen coordinates as in to_screen. pan: float32 degrees
@@ -606,10 +620,10 @@ class Camera:
         in the orthographic model a position with no direction gives NaN.
         (vantro_screen_to_ptz, once per element)"""
         _, outs, scalar = _run(self._ctx.screen_to_ptz, (),
-                               [(sx, "f", "sx"), (sy, "f", "sy")], [_F32, _F32])
+                               [(sx, "f", "sx"), (sy, "f", "sy")], [_F32, _F32], out=out)
         return _result(outs, scalar)
 
-    def to_ptz(self, x, y, relative=False):
+    def to_ptz(self, x, y, relative=False, *, out=None):
         """Direction seen at a pixel: (pan, tilt), float32 degrees.
 
         x, y: int32 pixel of the width x height picture, origin top-left,
@@ -625,21 +639,21 @@ class Camera:
         A zero field of view gives the camera's own direction (a turn of 0).
         (vantro_to_ptz_f_batch, vantro_to_ptz_f_rel_batch)"""
         _, outs, scalar = _run(self._ctx.to_ptz_f, (bool(relative),),
-                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32])
+                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32], out=out)
         return _result(outs, scalar)
 
-    def panorama_to_ptz(self, x, y):
+    def panorama_to_ptz(self, x, y, *, out=None):
         """Pan and tilt, float32 degrees, of pixel (x, y) of an equirectangular
         panorama that this camera describes: width x height pixels covering
         hfov x vfov degrees, centred on the camera's pan and tilt.
         (vantro_panorama_spherical_to_remote_ptz, once per element)"""
         _, outs, scalar = _run(self._ctx.panorama_to_ptz, (),
-                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32])
+                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32], out=out)
         return _result(outs, scalar)
 
     # --- projections, fixed point ----------------------------------------------------
 
-    def to_pixel_q16(self, pan, tilt):
+    def to_pixel_q16(self, pan, tilt, *, out=None):
         """Pixel of the displayed picture at which a direction is seen, fixed
         point: (x, y, off_axis).
 
@@ -651,10 +665,10 @@ class Camera:
         degrees to the side. A zero (or too narrow) field of view or a zero
         picture size gives the picture centre and 0. (vantro_to_pixel_x2_batch)"""
         _, outs, scalar = _run(self._ctx.to_pixel_x2, (),
-                               [(pan, "i", "pan"), (tilt, "i", "tilt")], [_I32, _I32, _I32])
+                               [(pan, "i", "pan"), (tilt, "i", "tilt")], [_I32, _I32, _I32], out=out)
         return _result(outs, scalar)
 
-    def to_ptz_q16(self, x, y, relative=False):
+    def to_ptz_q16(self, x, y, relative=False, *, out=None):
         """Direction seen at a pixel of the displayed picture, fixed point:
         (pan, tilt) in raw q16 degrees (int32).
 
@@ -668,7 +682,7 @@ class Camera:
         wrapped once; tilt +vfov/2 to -vfov/2 around the camera's tilt).
         (vantro_to_ptz_x_batch, vantro_to_ptz_x_rel_batch)"""
         _, outs, scalar = _run(self._ctx.to_ptz_x, (bool(relative),),
-                               [(x, "i", "x"), (y, "i", "y")], [_I32, _I32])
+                               [(x, "i", "x"), (y, "i", "y")], [_I32, _I32], out=out)
         return _result(outs, scalar)
 
     # --- misalignment ------------------------------------------------------------------
@@ -756,38 +770,38 @@ class Camera:
             raise ValueError(f"the library cannot read the calibration texts "
                              f"(opt_offset {opt_offset!r}, mech_offset {mech_offset!r})")
 
-    def misalignment_offset(self, zoom, tilt):
+    def misalignment_offset(self, zoom, tilt, *, out=None):
         """Pan and tilt misalignment, float32 degrees, at a zoom (in the unit of
         the calibration table) and a camera tilt (degrees): (pan_offset,
         tilt_offset); 0 without calibration. The first lookup loads the
         calibration file while it is missing.
         (vantro_get_misalignment_offset_f, once per element)"""
         _, outs, scalar = _run(self._ctx.get_misalignment_offset_f, (),
-                               [(zoom, "f", "zoom"), (tilt, "f", "tilt")], [_F32, _F32])
+                               [(zoom, "f", "zoom"), (tilt, "f", "tilt")], [_F32, _F32], out=out)
         return _result(outs, scalar)
 
-    def misalignment_offset_q16(self, zoom, tilt):
+    def misalignment_offset_q16(self, zoom, tilt, *, out=None):
         """misalignment_offset in fixed point: zoom, tilt and the results in raw
         q16 (int32). (vantro_get_misalignment_offset)"""
         _, outs, scalar = _run(self._ctx.get_misalignment_offset_x, (),
-                               [(zoom, "i", "zoom"), (tilt, "i", "tilt")], [_I32, _I32])
+                               [(zoom, "i", "zoom"), (tilt, "i", "tilt")], [_I32, _I32], out=out)
         return _result(outs, scalar)
 
-    def compensate(self, zoom, pan, tilt, undo=False):
+    def compensate(self, zoom, pan, tilt, undo=False, *, out=None):
         """A direction moved by the misalignment at a zoom and its tilt:
         (pan, tilt), float32 degrees; undo=True takes the misalignment back.
         (vantro_compensate_misalignment_offset_f, once per element)"""
         _, outs, scalar = _run(self._ctx.compensate_f, (0 if undo else 1,),
                                [(zoom, "f", "zoom"), (pan, "f", "pan"), (tilt, "f", "tilt")],
-                               [_F32, _F32])
+                               [_F32, _F32], out=out)
         return _result(outs, scalar)
 
-    def compensate_q16(self, zoom, pan, tilt, undo=False):
+    def compensate_q16(self, zoom, pan, tilt, undo=False, *, out=None):
         """compensate in fixed point: raw q16 (int32) in and out.
         (vantro_compensate_misalignment_offset)"""
         _, outs, scalar = _run(self._ctx.compensate_x, (0 if undo else 1,),
                                [(zoom, "i", "zoom"), (pan, "i", "pan"), (tilt, "i", "tilt")],
-                               [_I32, _I32])
+                               [_I32, _I32], out=out)
         return _result(outs, scalar)
 
     # --- remote camera -------------------------------------------------------------------
@@ -827,7 +841,7 @@ class Camera:
             raise LookupError(f"remote_fov: {path} has no readable vfov in its group lens_fov")
         return self.hfov, self.vfov
 
-    def to_remote_ptz(self, x, y):
+    def to_remote_ptz(self, x, y, *, out=None):
         """Remote pan and tilt, raw q16 degrees (int32), that aim the remote
         camera at pixel (x, y) of this picture (vantro_to_remote_ptz, once per
         element). The camera's pan and tilt must hold the channel's centre
@@ -836,20 +850,20 @@ class Camera:
         per element. Pictures must be 1 to 32767 pixels each way.
         MemoryError when a temporary context cannot be allocated."""
         status, outs, scalar = _run(self._ctx.to_remote_ptz, (),
-                                    [(x, "i", "x"), (y, "i", "y")], [_I32, _I32])
+                                    [(x, "i", "x"), (y, "i", "y")], [_I32, _I32], out=out)
         if status != 0:
             raise MemoryError("to_remote_ptz: no memory for a temporary context")
         return _result(outs, scalar)
 
-    def to_remote_zoom(self, x, y, width):
+    def to_remote_zoom(self, x, y, width, *, out=None):
         """Horizontal angle, raw q16 degrees (int32), spanned on row y by a
         region width pixels wide centred on column x: the field of view the
         remote camera needs for it (vantro_to_remote_zoom, once per element)."""
         _, outs, scalar = _run(self._ctx.to_remote_zoom, (),
-                               [(x, "i", "x"), (y, "i", "y"), (width, "i", "width")], [_I32])
+                               [(x, "i", "x"), (y, "i", "y"), (width, "i", "width")], [_I32], out=out)
         return _one(outs, scalar)
 
-    def remote_to_pixel(self, pan, tilt, channel):
+    def remote_to_pixel(self, pan, tilt, channel, *, out=None):
         """Pixel of this picture at which the channel's remote direction is seen:
         (x, y, ok).
 
@@ -862,7 +876,7 @@ class Camera:
         (vantro_remote_to_pixel, once per element)"""
         channel = _int(channel, "channel")
         status, outs, scalar = _run(self._ctx.remote_to_pixel, (channel,),
-                                    [(pan, "i", "pan"), (tilt, "i", "tilt")], [_I32, _I32, _np.bool_])
+                                    [(pan, "i", "pan"), (tilt, "i", "tilt")], [_I32, _I32, _np.bool_], out=out)
         if status != 0:
             raise ChannelError(channel, _path("remote_config"))
         return _result(outs, scalar)
@@ -922,52 +936,52 @@ def remote_calibration(channel):
 # --- context-free conversions ------------------------------------------------------
 
 
-def pixels_to_screen(width, height, x, y):
+def pixels_to_screen(width, height, x, y, *, out=None):
     """Pixel (x, y) of a width x height picture to normalised screen
     coordinates (sx, sy), float32; a zero size gives inf or NaN.
     (vantro_pixels_to_screen)"""
     _, outs, scalar = _run(_core.pixels_to_screen, (),
                            [(width, "i", "width"), (height, "i", "height"), (x, "i", "x"), (y, "i", "y")],
-                           [_F32, _F32])
+                           [_F32, _F32], out=out)
     return _result(outs, scalar)
 
 
-def screen_to_pixels(width, height, sx, sy):
+def screen_to_pixels(width, height, sx, sy, *, out=None):
     """Screen position (sx, sy) to the nearest pixel corner (x, y), int32, of a
     width x height picture: halves upward, negative results toward zero,
     results beyond the int range saturate, NaN gives 0.
     (vantro_screen_to_pixels)"""
     _, outs, scalar = _run(_core.screen_to_pixels, (),
                            [(width, "i", "width"), (height, "i", "height"), (sx, "f", "sx"), (sy, "f", "sy")],
-                           [_I32, _I32])
+                           [_I32, _I32], out=out)
     return _result(outs, scalar)
 
 
 # --- angle utilities ------------------------------------------------------------------
 
 
-def pan_delta(a, b):
+def pan_delta(a, b, *, out=None):
     """Difference between pans a and b the short way round, float32 degrees,
     0 to 180 for pans less than 360 apart (the fold is made once).
     (vantro_get_pan_delta)"""
-    _, outs, scalar = _run(_core.pan_delta_f, (), [(a, "f", "a"), (b, "f", "b")], [_F32])
+    _, outs, scalar = _run(_core.pan_delta_f, (), [(a, "f", "a"), (b, "f", "b")], [_F32], out=out)
     return _one(outs, scalar)
 
 
-def pan_delta_q16(a, b):
+def pan_delta_q16(a, b, *, out=None):
     """pan_delta on raw q16 degrees (int32). (vantro_get_pan_delta_x)"""
-    _, outs, scalar = _run(_core.pan_delta_x, (), [(a, "i", "a"), (b, "i", "b")], [_I32])
+    _, outs, scalar = _run(_core.pan_delta_x, (), [(a, "i", "a"), (b, "i", "b")], [_I32], out=out)
     return _one(outs, scalar)
 
 
-def wrap_pan(pan):
+def wrap_pan(pan, *, out=None):
     """A pan brought into [-180, 180] by at most one turn, float32 degrees
     (540 gives 180, 600 gives 240). Float only. (vantro_wrap_pan)"""
-    _, outs, scalar = _run(_core.wrap_pan, (), [(pan, "f", "pan")], [_F32])
+    _, outs, scalar = _run(_core.wrap_pan, (), [(pan, "f", "pan")], [_F32], out=out)
     return _one(outs, scalar)
 
 
-def great_circle(pan1, tilt1, pan2, tilt2):
+def great_circle(pan1, tilt1, pan2, tilt2, *, out=None):
     """Angle between directions (pan1, tilt1) and (pan2, tilt2), float32
     degrees, 0 to 180. The library limits the cosine to [-1, 1] before its
     arc cosine, so equal directions give 0 or a few millionths of a degree,
@@ -975,11 +989,11 @@ def great_circle(pan1, tilt1, pan2, tilt2):
     (vantro_get_great_circle)"""
     _, outs, scalar = _run(_core.great_circle_f, (),
                            [(pan1, "f", "pan1"), (tilt1, "f", "tilt1"), (pan2, "f", "pan2"),
-                            (tilt2, "f", "tilt2")], [_F32])
+                            (tilt2, "f", "tilt2")], [_F32], out=out)
     return _one(outs, scalar)
 
 
-def great_circle_q16(pan1, tilt1, pan2, tilt2):
+def great_circle_q16(pan1, tilt1, pan2, tilt2, *, out=None):
     """great_circle on raw q16 degrees (int32); slightly large by the library's
     q16 radian factor (90 degrees apart gives about 90.014). The cosine is
     limited to 1 there too, but the fixed-point sines and cosines round, so
@@ -987,28 +1001,28 @@ def great_circle_q16(pan1, tilt1, pan2, tilt2):
     arc cosine next to 0. (vantro_get_great_circle_x)"""
     _, outs, scalar = _run(_core.great_circle_x, (),
                            [(pan1, "i", "pan1"), (tilt1, "i", "tilt1"), (pan2, "i", "pan2"),
-                            (tilt2, "i", "tilt2")], [_I32])
+                            (tilt2, "i", "tilt2")], [_I32], out=out)
     return _one(outs, scalar)
 
 
-def zoom_magnification(fov, ref_fov):
+def zoom_magnification(fov, ref_fov, *, out=None):
     """Magnification tan(ref_fov / 2) / tan(fov / 2) of a field of view against
     a reference one, both degrees; float32. (vantro_get_zoom_magnification_f)"""
     _, outs, scalar = _run(_core.zoom_magnification_f, (),
-                           [(fov, "f", "fov"), (ref_fov, "f", "ref_fov")], [_F32])
+                           [(fov, "f", "fov"), (ref_fov, "f", "ref_fov")], [_F32], out=out)
     return _one(outs, scalar)
 
 
-def zoom_magnification_q16(fov, ref_fov):
+def zoom_magnification_q16(fov, ref_fov, *, out=None):
     """zoom_magnification on raw q16 (int32): where the float form gives an
     infinity the largest q16 of that sign, 0 for 0 / 0.
     (vantro_get_zoom_magnification)"""
     _, outs, scalar = _run(_core.zoom_magnification_x, (),
-                           [(fov, "i", "fov"), (ref_fov, "i", "ref_fov")], [_I32])
+                           [(fov, "i", "fov"), (ref_fov, "i", "ref_fov")], [_I32], out=out)
     return _one(outs, scalar)
 
 
-def zoom_fov(magnification, ref_fov, aspect):
+def zoom_fov(magnification, ref_fov, aspect, *, out=None):
     """Fields of view (hfov, vfov), float32 degrees, at a magnification of a
     lens whose horizontal field of view at magnification 1 is ref_fov
     (degrees); aspect is width / height. A magnification of 0 gives 180 for
@@ -1016,34 +1030,34 @@ def zoom_fov(magnification, ref_fov, aspect):
     (vantro_get_zoom_fov)"""
     _, outs, scalar = _run(_core.zoom_fov_f, (),
                            [(magnification, "f", "magnification"), (ref_fov, "f", "ref_fov"),
-                            (aspect, "f", "aspect")], [_F32, _F32])
+                            (aspect, "f", "aspect")], [_F32, _F32], out=out)
     return _result(outs, scalar)
 
 
-def zoom_fov_q16(magnification, ref_fov, aspect):
+def zoom_fov_q16(magnification, ref_fov, aspect, *, out=None):
     """zoom_fov on raw q16 (int32) in and out. (vantro_get_zoom_fov_x)"""
     _, outs, scalar = _run(_core.zoom_fov_x, (),
                            [(magnification, "i", "magnification"), (ref_fov, "i", "ref_fov"),
-                            (aspect, "i", "aspect")], [_I32, _I32])
+                            (aspect, "i", "aspect")], [_I32, _I32], out=out)
     return _result(outs, scalar)
 
 
-def to_vector(pan, tilt):
+def to_vector(pan, tilt, *, out=None):
     """Unit vector (x, y, z), float32, of a direction in degrees: x towards pan
     0 at tilt 0, y towards pan 90, z straight up. Float only.
     (vantro_ptz_to_cartesian_f)"""
     _, outs, scalar = _run(_core.ptz_to_cartesian, (),
-                           [(pan, "f", "pan"), (tilt, "f", "tilt")], [_F32, _F32, _F32])
+                           [(pan, "f", "pan"), (tilt, "f", "tilt")], [_F32, _F32, _F32], out=out)
     return _result(outs, scalar)
 
 
-def from_vector(x, y, z):
+def from_vector(x, y, z, *, out=None):
     """Direction (pan, tilt, ok) of a vector of any length: pan in [-180, 180]
     and tilt in [-90, 90], float32 degrees; ok is False (and pan and tilt NaN)
     where the vector's length is not positive. Float only.
     (vantro_cartesian_to_ptz_f)"""
     _, outs, scalar = _run(_core.cartesian_to_ptz, (),
-                           [(x, "f", "x"), (y, "f", "y"), (z, "f", "z")], [_F32, _F32, _np.bool_])
+                           [(x, "f", "x"), (y, "f", "y"), (z, "f", "z")], [_F32, _F32, _np.bool_], out=out)
     pan, tilt, ok = outs
     pan[~ok] = _np.nan
     tilt[~ok] = _np.nan
@@ -1194,7 +1208,7 @@ class Overview:
     x_comp = _compensator_property(2, "Compensator added to the x found for a direction (Compensator).")
     y_comp = _compensator_property(3, "Compensator added to the y found for a direction (Compensator).")
 
-    def to_ptz(self, x, y, relative=False):
+    def to_ptz(self, x, y, relative=False, *, out=None):
         """Pan and tilt, float32 degrees, of pixel (x, y) of the overview picture
         (the camera's picture size), corrected by pan_comp and tilt_comp.
         relative=False: absolute PTZ angles, pan wrapped once into [-180, 180];
@@ -1202,16 +1216,16 @@ class Overview:
         used in this direction. (vantro_ovra_to_ptz_f, vantro_ovra_to_ptz_f_rel,
         once per element)"""
         _, outs, scalar = _run(self._ovra.to_ptz, (self._camera._ctx, bool(relative)),
-                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32])
+                               [(x, "i", "x"), (y, "i", "y")], [_F32, _F32], out=out)
         return _result(outs, scalar)
 
-    def to_pixel(self, pan, tilt):
+    def to_pixel(self, pan, tilt, *, out=None):
         """Pixel (x, y), int32, of the overview picture at which a PTZ direction
         (degrees) is seen, after rotation and mirror, corrected by x_comp and
         y_comp; a result that is not finite saturates to the int32 limits, NaN
         gives 0. (vantro_ovra_to_pixel_f, once per element)"""
         _, outs, scalar = _run(self._ovra.to_pixel, (self._camera._ctx,),
-                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_I32, _I32])
+                               [(pan, "f", "pan"), (tilt, "f", "tilt")], [_I32, _I32], out=out)
         return _result(outs, scalar)
 
     def save(self):

@@ -48,30 +48,90 @@ def _describe(value, a):
 KINDS = {"f": angles, "i": integers}
 
 
-def run(kernel, lead, inputs, outputs):
+def run(kernel, lead, inputs, outputs, out=None):
     """Converts the inputs, broadcasts them to one shape as C-contiguous arrays
     (no copy for a contiguous array of the right dtype and the full shape),
-    allocates the outputs of that shape and calls kernel(*lead, *inputs,
-    *outputs). Returns (kernel result, outputs, scalar), scalar being true when
-    every input was a scalar.
+    takes the outputs from out or allocates them, and calls kernel(*lead,
+    *inputs, *outputs). Returns (kernel result, outputs, scalar), scalar
+    being true when every input was a scalar and no out was given.
 
     inputs: (value, kind, name) with kind "f" (float32) or "i" (int32);
-    outputs: numpy dtypes."""
+    outputs: numpy dtypes; out: see outputs_given."""
     arrays = [KINDS[kind](value, name) for value, kind, name in inputs]
-    scalar = all(a.ndim == 0 for a in arrays)
+    given = outputs_given(out, outputs)
+    scalar = out is None and all(a.ndim == 0 for a in arrays)
     try:
         shape = np.broadcast_shapes(*(a.shape for a in arrays))
     except ValueError:
         shapes = ", ".join(f"{name} {a.shape}" for a, (_, _, name) in zip(arrays, inputs))
         raise ValueError(f"the arguments do not broadcast to one shape: {shapes}") from None
+    # As in numpy, the arguments broadcast to the shape of the arrays given,
+    # which is one shape.
+    arguments = shape
+    for k, o in enumerate(given):
+        if o is None:
+            continue
+        try:
+            fits = np.broadcast_shapes(arguments, o.shape) == o.shape
+        except ValueError:
+            fits = False
+        name = "out" if len(given) == 1 else f"out[{k}]"
+        if not fits:
+            raise ValueError(f"{name}: an array of shape {o.shape} does not take the results of arguments "
+                             f"of shape {arguments}")
+        if shape != arguments and o.shape != shape:
+            raise ValueError(f"{name}: shape {o.shape} differs from the other out arrays' {shape}")
+        shape = o.shape
     ready = []
     for a in arrays:
         if a.shape != shape or not a.flags.c_contiguous:
             a = np.ascontiguousarray(np.broadcast_to(a, shape))
+        elif any(o is not None and np.may_share_memory(a, o) for o in given):
+            # The library may write an output element before it reads every
+            # input of that element; the input is read from a copy.
+            a = a.copy()
         ready.append(a)
-    outs = [np.empty(shape, dtype) for dtype in outputs]
+    outs = [np.empty(shape, dtype) if o is None else o for o, dtype in zip(given, outputs)]
     status = kernel(*lead, *ready, *outs)
     return status, outs, scalar
+
+
+def outputs_given(out, outputs):
+    """The output arrays a caller gave, one per output (None: allocate it),
+    from out as numpy's functions take it: None, an array (for a function of
+    one result), or a tuple of an array or None per result. Each array must
+    be a numpy array of the result's dtype (TypeError otherwise), C-contiguous
+    and writeable, and no two may share memory (ValueError otherwise); its
+    shape is checked against the arguments' by run."""
+    if out is None:
+        return [None] * len(outputs)
+    if isinstance(out, tuple):
+        if len(out) != len(outputs):
+            raise ValueError(f"out: expected a tuple of {len(outputs)} arrays (or None), one per result, "
+                             f"got {len(out)}")
+        given = list(out)
+    elif len(outputs) == 1:
+        given = [out]
+    else:
+        raise TypeError(f"out: expected a tuple of {len(outputs)} arrays (or None), one per result, "
+                        f"got {type(out).__name__}")
+    for k, (o, dtype) in enumerate(zip(given, outputs)):
+        name = "out" if len(outputs) == 1 else f"out[{k}]"
+        if o is None:
+            continue
+        if not isinstance(o, np.ndarray):
+            raise TypeError(f"{name}: expected a numpy array of {np.dtype(dtype)}, got {type(o).__name__}")
+        if o.dtype != dtype:
+            raise TypeError(f"{name}: expected an array of {np.dtype(dtype)}, got an array of {o.dtype} "
+                            "(results are written as they are, not cast)")
+        if not o.flags.c_contiguous:
+            raise ValueError(f"{name}: expected a C-contiguous array (the results are written in place)")
+        if not o.flags.writeable:
+            raise ValueError(f"{name}: the array is read-only")
+        for j in range(k):
+            if given[j] is not None and np.may_share_memory(o, given[j]):
+                raise ValueError(f"out[{j}] and out[{k}] share memory; give each result its own array")
+    return given
 
 
 def result(outs, scalar):

@@ -37,7 +37,7 @@ def _check_range(degrees, name):
                          f"the first {v}")
 
 
-def from_degrees(degrees):
+def from_degrees(degrees, *, out=None):
     """Raw q16 (int32) of float degrees, with the library's rounding (float64
     input is first rounded to float32). Scalars give a numpy scalar.
 
@@ -46,11 +46,11 @@ def from_degrees(degrees):
     the library's conversion would saturate or give 0."""
     a = _angles(degrees, "degrees")
     _check_range(a, "degrees")
-    _, outs, scalar = _run(_core.q16_from_float, (), [(a, "f", "degrees")], [_np.int32])
+    _, outs, scalar = _run(_core.q16_from_float, (), [(a, "f", "degrees")], [_np.int32], out=out)
     return _one(outs, scalar)
 
 
-def to_degrees(raw):
+def to_degrees(raw, *, out=None):
     """float32 degrees of raw q16 (int32) values, as the library converts them."""
-    _, outs, scalar = _run(_core.q16_to_float, (), [(raw, "i", "raw")], [_np.float32])
+    _, outs, scalar = _run(_core.q16_to_float, (), [(raw, "i", "raw")], [_np.float32], out=out)
     return _one(outs, scalar)
