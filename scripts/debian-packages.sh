@@ -116,8 +116,13 @@ case $got in
 esac
 echo "check 3: /usr/bin/python3 -c 'import vantro' -> $got"
 
-# The fixed paths were the namespace's own.
-[ -z "$(ls -A /etc/vantro /run/ptz /usr/share/vantro)" ] || { echo "a check wrote into the fixed paths"; exit 1; }
+# No check wrote into the fixed paths, and they are the namespace's own: the
+# installed tool reads a channel written into its /etc/vantro.
+[ -z "$(find /etc/vantro /run/ptz /usr/share/vantro -mindepth 1)" ] || { echo "a check wrote into the fixed paths"; exit 1; }
+printf '[channel_2]\ncenter_pan = 12.5\ncenter_tilt = -3.25\ncalibration_status = 7\nauto_calibrated = 1\n' \
+    >/etc/vantro/remoteptz.conf
+channel=$(/usr/bin/vantro remote show --channel 2)
+[ "$channel" = "12.5 -3.25 7 1" ] || { echo "the installed tool read channel 2 as '$channel'"; exit 1; }
 EOF
 unshare --mount --propagation private bash "$work/checks.sh" "$work" "$readme_tool" "$readme_printed" \
     || fail "a check against the installed packages failed"
