@@ -25,7 +25,9 @@
 //     They do the C batch function's work and return false, writing nothing,
 //     when the spans' sizes differ.
 //
-// A View, like its context, is used by one thread at a time.
+// A View, like its context, is used by one thread at a time. A view that was
+// moved from or released holds no context: only get(), assignment and
+// destruction may be used on it, as the C functions take no null context.
 #ifndef VANTRO_HPP
 #define VANTRO_HPP
 
