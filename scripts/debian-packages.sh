@@ -2,9 +2,10 @@
 # The Debian packages (amd64, or whatever this machine is): libvantro0,
 # libvantro-dev, vantro and python3-vantro.
 #
-#   scripts/debian-packages.sh build   builds them from the tracked files into
-#                                      build/debian (the test suite is not run
-#                                      again), and runs lintian on them
+#   scripts/debian-packages.sh build   builds them (and the source package)
+#                                      from the tracked files into build/debian
+#                                      (the test suite is not run again), and
+#                                      runs lintian on them
 #   scripts/debian-packages.sh check   builds them, installs them on this
 #                                      machine (as root), runs three checks
 #                                      against the installed files, and
@@ -39,7 +40,7 @@ git ls-files -z | tar --null -T - --ignore-failed-read -cf - | tar -xf - -C "$ou
     # Debian's own tools and interpreter: a python3 first on PATH (pyenv, a
     # venv) lacks Debian's numpy and pybind11.
     export PATH=/usr/sbin:/usr/bin:/sbin:/bin
-    dpkg-buildpackage -b -us -uc >"$out/build.log" 2>&1
+    dpkg-buildpackage -us -uc >"$out/build.log" 2>&1
 ) || { tail -40 "$out/build.log"; fail "dpkg-buildpackage failed (log: $out/build.log)"; }
 arch=$(dpkg --print-architecture)
 changes=$out/vantro_${version}_${arch}.changes
@@ -50,7 +51,8 @@ for p in "${packages[@]}"; do
     debs+=("$deb")
 done
 
-# lintian: no error and no warning beyond the written overrides.
+# lintian, on the source package and the binary ones: no error and no
+# warning beyond the written overrides.
 lintian --fail-on error,warning "$changes" >"$out/lintian.log" 2>&1 \
     || { cat "$out/lintian.log"; fail "lintian reports errors or warnings"; }
 echo "built ${debs[*]##*/} in $out; lintian clean"
