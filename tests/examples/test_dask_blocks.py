@@ -1,7 +1,6 @@
 """examples/python/dask_blocks.py: a dask array of pixels through
 Camera.to_ptz block by block gives the bits of one direct call, for chunks
 that do not divide the array, and the script says so."""
-import importlib.util
 import os
 import pathlib
 import subprocess
@@ -14,9 +13,8 @@ import pytest
 import vantro
 
 EXAMPLE = pathlib.Path(__file__).resolve().parents[2] / "examples" / "python" / "dask_blocks.py"
-spec = importlib.util.spec_from_file_location("dask_blocks", EXAMPLE)
-dask_blocks = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(dask_blocks)
+sys.path.insert(0, str(EXAMPLE.parent))
+import dask_blocks  # noqa: E402
 
 
 @pytest.mark.parametrize("camera", [
