@@ -4,19 +4,27 @@
 # ARM under qemu-arm and for 64-bit ARM under qemu-aarch64, and the libFuzzer
 # targets (clang, with both sanitizers) for a bounded time each; then checks
 # the instruction budgets of the hot paths on x86-64 and 32-bit ARM
-# (bench/budgets.sh).
-# usage: scripts/test-all.sh [native|sanitize|tsan|arm|aarch64|fuzz|budget ...]   (default: all seven)
+# (bench/budgets.sh); last, alone, builds the Debian packages, installs them,
+# checks the installed files and removes them (scripts/debian-packages.sh
+# check, as root).
+# usage: scripts/test-all.sh [native|sanitize|tsan|arm|aarch64|fuzz|budget|package ...]   (default: all eight)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(test sanitize tsan arm aarch64 fuzz budget)
+[ ${#presets[@]} -gt 0 ] || presets=(test sanitize tsan arm aarch64 fuzz budget package)
 
 for preset in "${presets[@]}"; do
   [ "$preset" = native ] && preset=test
   echo "=== $preset ==="
   if [ "$preset" = budget ]; then
     bench/budgets.sh check -j "$jobs"
+    continue
+  fi
+  if [ "$preset" = package ]; then
+    # After every other stage: the installed files under /usr must not leak
+    # into another stage's tests.
+    VANTRO_PACKAGE_JOBS=$jobs scripts/debian-packages.sh check
     continue
   fi
   cmake --preset "$preset" >/dev/null

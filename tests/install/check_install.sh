@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix, checks what lands there, builds
-# consumer/program.c against it through pkg-config (with the README's command,
-# as printed) and through CMake's find_package(vantro), and runs both programs
-# and the installed tool; installs it once more with --strip; and checks that
+# consumer/program.c and the C++ example against it through pkg-config (with
+# the README's commands, as printed) and through CMake's find_package(vantro),
+# and runs the programs and the installed tool; installs it once more with --strip; and checks that
 # a camera build would install no stand-ins.
 # usage: check_install.sh CMAKE SOURCE_DIR BUILD_DIR WORK_DIR LIBDIR VERSION CC CFLAGS TOOLCHAIN
-#                         READELF FIXMATH KVINI [EMULATOR...]
+#                         READELF FIXMATH KVINI CXX [EMULATOR...]
 set -euo pipefail
 cmake=$1 source=$2 build=$3 work=$4 libdir=$5 version=$6 cc=$7 cflags=$8 toolchain=$9
-readelf=${10} fixmath=${11} kvini=${12}
-shift 12
+readelf=${10} fixmath=${11} kvini=${12} cxx=${13}
+shift 13
 emulator=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -26,6 +26,7 @@ lib=$prefix/$libdir
 [ "$(readlink "$lib/libvantro.so.0")" = "libvantro.so.$version" ] || fail "libvantro.so.0 is not a link to libvantro.so.$version"
 [ "$(readlink "$lib/libvantro.so")" = "libvantro.so.0" ] || fail "libvantro.so is not a link to libvantro.so.0"
 [ -f "$prefix/include/vantro.h" ] || fail "missing include/vantro.h"
+[ -f "$prefix/include/vantro.hpp" ] || fail "missing include/vantro.hpp"
 [ -f "$lib/pkgconfig/vantro.pc" ] || fail "missing vantro.pc"
 [ -f "$lib/cmake/vantro/vantroConfig.cmake" ] || fail "missing vantroConfig.cmake"
 [ -f "$lib/cmake/vantro/vantroConfigVersion.cmake" ] || fail "missing vantroConfigVersion.cmake"
@@ -53,18 +54,29 @@ mkdir -p "$work/app"
 cp "$here/consumer/program.c" "$work/app/app.c"
 (cd "$work/app" && unset PKG_CONFIG_PATH PKG_CONFIG_LIBDIR && eval "$readme_cc") || fail "the README's command fails: $readme_cc"
 (cd "$work/app" && run ./a.out) || fail "the README's program does not run"
+# The C++ interface the same way, with the README's C++ command.
+readme_cxx=$(grep -E '^    c\+\+ -std=c\+\+17 app\.cpp ' "$source/README.md") || fail "the README has no C++ pkg-config command"
+readme_cxx=${readme_cxx//\/opt\/vantro/$prefix}
+readme_cxx=${readme_cxx/#    c++ /$cxx $cflags -Wall -Werror }
+cp "$source/examples/click_to_centre.cpp" "$work/app/app.cpp"
+(cd "$work/app" && rm -f a.out && unset PKG_CONFIG_PATH PKG_CONFIG_LIBDIR && eval "$readme_cxx") \
+    || fail "the README's C++ command fails: $readme_cxx"
+out=$(cd "$work/app" && run ./a.out) || fail "the README's C++ program does not run"
+[[ $out == *"seen at pixel (960, 540)"* ]] || fail "the C++ program printed '$out'"
 
 # CMake package.
-config=(-DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="$cflags" -DCMAKE_BUILD_TYPE=Release)
+config=(-DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags"
+        -DCMAKE_BUILD_TYPE=Release -DEXAMPLE_CPP="$source/examples/click_to_centre.cpp")
 if [ -n "$toolchain" ]; then
     config+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 else
-    config+=(-DCMAKE_C_COMPILER="$cc")
+    config+=(-DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx")
 fi
 "$cmake" -S "$here/consumer" -B "$work/consumer" "${config[@]}" >"$work/consumer.log" \
     || { cat "$work/consumer.log"; fail "find_package(vantro) fails"; }
 "$cmake" --build "$work/consumer" >>"$work/consumer.log" || { cat "$work/consumer.log"; fail "the CMake build fails"; }
 run "$work/consumer/program" || fail "the CMake build's program fails"
+run "$work/consumer/program_cpp" >/dev/null || fail "the CMake build's C++ program fails"
 
 # The installed tool finds its library beside it.
 out=$(run "$prefix/bin/vantro" pixel-to-screen --size 1920x1080 960 540) || fail "the installed tool fails"
@@ -92,4 +104,4 @@ camera=(-DVANTRO_USE_PLATFORM_LIBS=ON -DVANTRO_PLATFORM_LIB_DIR="$work/platform"
 grep -r -l -E 'libfixmath|libkvini|platform/(fixmath|kvini)' "$work/camera"/cmake_install.cmake "$work/camera"/*/cmake_install.cmake \
     "$work/camera"/*/*/cmake_install.cmake 2>/dev/null && fail "the camera build installs stand-ins"
 
-echo "installed into $prefix: library, header, vantro.pc, CMake package, tool, manual page and completion work"
+echo "installed into $prefix: library, headers, vantro.pc, CMake package, tool, manual page and completion work"
