@@ -3,6 +3,7 @@
 #include "context/context.h"
 #include "projection/forward.h"
 #include "projection/inverse.h"
+#include "remote/pointing.h"
 #include "remote/search.h"
 #include "remote/store.h"
 #include "remote/window.h"
