@@ -36,7 +36,7 @@ vantro_context *create(bool float_mode, Calibration calibration)
     c->projection_type = default_projection_type();
     c->mo_status = 0;
     if (calibration == Calibration::load)
-        load_misalignment_data(c);
+        misalignment::load_data(*c);
     return c;
 }
 

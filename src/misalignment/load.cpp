@@ -190,24 +190,20 @@ int build_table(vantro_context &ctx)
     return 0;
 }
 
-}  // namespace vantro::misalignment
-
-using namespace vantro::misalignment;
-
-void load_misalignment_data(vantro_context *ctx)
+void load_data(vantro_context &ctx)
 {
-    const char *path = vantro::paths::misalignment_data;
+    const char *path = paths::misalignment_data;
     struct stat st;
     if (stat(path, &st) != 0)
         return;
-    ctx->mo_status = 1;
+    ctx.mo_status = 1;
 
     kvini *reader = kvini_new(0);
     if (reader == nullptr || kvini_load_cfg(reader, path) == 0) {
         if (reader != nullptr)
             kvini_free(reader);
         syslog(LOG_ERR, load_failed, path);
-        ctx->mo_status = 2;
+        ctx.mo_status = 2;
         return;
     }
     Found found;
@@ -218,7 +214,7 @@ void load_misalignment_data(vantro_context *ctx)
         syslog(LOG_ERR, load_failed, path);
 
     if (found.mech == nullptr && found.opt == nullptr) {
-        ctx->mo_status = 2;
+        ctx.mo_status = 2;
         return;
     }
     if (found.mech == nullptr)
@@ -229,11 +225,13 @@ void load_misalignment_data(vantro_context *ctx)
         found.release();
         return;
     }
-    std::free(ctx->opt_offset);
-    std::free(ctx->mech_offset);
-    ctx->opt_offset = found.opt;
-    ctx->mech_offset = found.mech;
-    ctx->pan_rotation_steps = static_cast<uint32_t>(found.pan_steps);
-    ctx->tilt_rotation_steps = static_cast<uint32_t>(found.tilt_steps);
-    build_table(*ctx);
+    std::free(ctx.opt_offset);
+    std::free(ctx.mech_offset);
+    ctx.opt_offset = found.opt;
+    ctx.mech_offset = found.mech;
+    ctx.pan_rotation_steps = static_cast<uint32_t>(found.pan_steps);
+    ctx.tilt_rotation_steps = static_cast<uint32_t>(found.tilt_steps);
+    build_table(ctx);
 }
+
+}  // namespace vantro::misalignment
