@@ -15,7 +15,7 @@ extern "C" {
 VANTRO_API void vantro_to_pixel_x2_batch(const vantro_context *ctx, int *px, int *py, q16 *off_axis, const q16 *pan,
                                          const q16 *tilt, size_t count) noexcept
 {
-    project_points(forward_view_x(*ctx), pan, tilt, count, [&](size_t i, const ProjectedPixel &p) {
+    Forward::project_points(Forward::view_x(*ctx), pan, tilt, count, [&](size_t i, const Projected<q16> &p) {
         px[i] = p.pixel.x;
         py[i] = p.pixel.y;
         if (off_axis != nullptr)
@@ -26,9 +26,9 @@ VANTRO_API void vantro_to_pixel_x2_batch(const vantro_context *ctx, int *px, int
 VANTRO_API void vantro_to_ptz_x_batch(const vantro_context *ctx, q16 *pan, q16 *tilt, const int *px, const int *py,
                                       size_t count) noexcept
 {
-    unproject_points(
-        inverse_view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
-        [&](size_t i, const SeenX &seen) {
+    Inverse::unproject_points(
+        Inverse::view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
+        [&](size_t i, const Seen<q16> &seen) {
             pan[i] = seen.pan_deg;
             tilt[i] = seen.tilt_deg;
         });
@@ -39,10 +39,10 @@ VANTRO_API void vantro_to_ptz_x_rel_batch(const vantro_context *ctx, q16 *dpan, 
 {
     const RelativeViewX rel = relative_view_x(*ctx);
     if (!rel.dewarp) {
-        unproject_points(
-            inverse_view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
-            [&](size_t i, const SeenX &seen) {
-                const SeenX d = relative_to_camera(rel, seen);
+        Inverse::unproject_points(
+            Inverse::view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
+            [&](size_t i, const Seen<q16> &seen) {
+                const Seen<q16> d = relative_to_camera(rel, seen);
                 dpan[i] = d.pan_deg;
                 dtilt[i] = d.tilt_deg;
             });
@@ -50,7 +50,7 @@ VANTRO_API void vantro_to_ptz_x_rel_batch(const vantro_context *ctx, q16 *dpan, 
     }
     const InverseView<q16> inverse{};
     for (size_t i = 0; i < count; ++i) {
-        const SeenX d = unproject_point_rel(rel, inverse, Pixel{px[i], py[i]});
+        const Seen<q16> d = Inverse::unproject_point_rel(rel, inverse, Pixel{px[i], py[i]});
         dpan[i] = d.pan_deg;
         dtilt[i] = d.tilt_deg;
     }

@@ -8,7 +8,7 @@ extern "C" {
 
 VANTRO_API q16 vantro_to_pixel_x2(const vantro_context *ctx, int *px, int *py, q16 pan, q16 tilt) noexcept
 {
-    const ProjectedPixel p = to_pixel_x(*ctx, pan, tilt);
+    const Projected<q16> p = Forward::to_pixel_x(*ctx, pan, tilt);
     *px = p.pixel.x;
     *py = p.pixel.y;
     return p.off_axis_deg;

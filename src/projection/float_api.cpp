@@ -12,21 +12,21 @@ extern "C" {
 namespace {
 
 // The kernels inline, so that a call costs no second call and frame.
-[[gnu::always_inline]] inline Projected project(const vantro_context &ctx, float pan, float tilt)
+[[gnu::always_inline]] inline Projected<float> project(const vantro_context &ctx, float pan, float tilt)
 {
-    return project_point(forward_view_f(ctx), pan, tilt);
+    return Forward::project_point(Forward::view_f(ctx), pan, tilt);
 }
 
-inline Seen unproject(const vantro_context &ctx, Screen displayed)
+inline Seen<float> unproject(const vantro_context &ctx, Screen displayed)
 {
-    return unproject_point(inverse_view_f(ctx), displayed);
+    return Inverse::unproject_point(Inverse::view_f(ctx), displayed);
 }
 
 }  // namespace
 
 VANTRO_API float vantro_ptz_to_screen(const vantro_context *ctx, float *sx, float *sy, float pan, float tilt) noexcept
 {
-    Projected p = project(*ctx, pan, tilt);
+    Projected<float> p = project(*ctx, pan, tilt);
     *sx = p.screen.x;
     *sy = p.screen.y;
     return p.off_axis_deg;
@@ -37,7 +37,7 @@ VANTRO_API float vantro_ptz_to_screen(const vantro_context *ctx, float *sx, floa
 // picture); the two families agree for square pictures and half turns only.
 VANTRO_API float vantro_to_pixel_f2(const vantro_context *ctx, int *px, int *py, float pan, float tilt) noexcept
 {
-    Projected p = project(*ctx, pan, tilt);
+    Projected<float> p = project(*ctx, pan, tilt);
     Pixel pixel = screen_to_pixels(ctx->pic_width, ctx->pic_height, p.screen);
     *px = pixel.x;
     *py = pixel.y;
@@ -46,7 +46,7 @@ VANTRO_API float vantro_to_pixel_f2(const vantro_context *ctx, int *px, int *py,
 
 VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, float pan, float tilt) noexcept
 {
-    Projected p = project(*ctx, pan, tilt);
+    Projected<float> p = project(*ctx, pan, tilt);
     Pixel pixel = screen_to_pixels(ctx->pic_width, ctx->pic_height, p.screen);
     *px = pixel.x;
     *py = pixel.y;
@@ -55,28 +55,28 @@ VANTRO_API int vantro_to_pixel_f(const vantro_context *ctx, int *px, int *py, fl
 
 VANTRO_API float vantro_screen_to_ptz(const vantro_context *ctx, float *pan, float *tilt, float sx, float sy) noexcept
 {
-    Seen seen = unproject(*ctx, {sx, sy});
+    Seen<float> seen = unproject(*ctx, {sx, sy});
     *pan = seen.pan_deg;
     *tilt = seen.tilt_deg;
-    return seen.fov_zero ? 0.0f : seen.pan_deg;
+    return seen.no_fov ? 0.0f : seen.pan_deg;
 }
 
 VANTRO_API float vantro_to_ptz_f(const vantro_context *ctx, float *pan, float *tilt, int px, int py) noexcept
 {
     Screen s = pixels_to_screen(ctx->pic_width, ctx->pic_height, {px, py});
-    Seen seen = unproject(*ctx, s);
+    Seen<float> seen = unproject(*ctx, s);
     *pan = seen.pan_deg;
     *tilt = seen.tilt_deg;
-    return seen.fov_zero ? 0.0f : seen.pan_deg;
+    return seen.no_fov ? 0.0f : seen.pan_deg;
 }
 
 VANTRO_API float vantro_to_ptz_f_rel(const vantro_context *ctx, float *dpan, float *dtilt, int px, int py) noexcept
 {
     // The view holds the camera's pan and tilt already; reading them from
     // the context again would only convert them a second time.
-    const InverseView<float> view = inverse_view_f(*ctx);
+    const InverseView<float> view = Inverse::view_f(*ctx);
     Screen s = pixels_to_screen(ctx->pic_width, ctx->pic_height, {px, py});
-    Seen seen = unproject_point(view, s);
+    Seen<float> seen = Inverse::unproject_point(view, s);
     *dpan = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
     *dtilt = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
     return seen.pan_deg;

@@ -14,7 +14,7 @@ extern "C" {
 VANTRO_API void vantro_ptz_to_screen_batch(const vantro_context *ctx, float *sx, float *sy, float *off_axis,
                                            const float *pan, const float *tilt, size_t count) noexcept
 {
-    project_points(forward_view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected &p) {
+    Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
         sx[i] = p.screen.x;
         sy[i] = p.screen.y;
         if (off_axis != nullptr)
@@ -27,7 +27,7 @@ VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int
 {
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
-    project_points(forward_view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected &p) {
+    Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
         const Pixel pixel = screen_to_pixels(width, height, p.screen);
         px[i] = pixel.x;
         py[i] = pixel.y;
@@ -41,9 +41,9 @@ VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, flo
 {
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
-    unproject_points(
-        inverse_view_f(*ctx), count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
-        [&](size_t i, const Seen &seen) {
+    Inverse::unproject_points(
+        Inverse::view_f(*ctx), count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
+        [&](size_t i, const Seen<float> &seen) {
             pan[i] = seen.pan_deg;
             tilt[i] = seen.tilt_deg;
         });
@@ -54,10 +54,10 @@ VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan
 {
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
-    const InverseView<float> view = inverse_view_f(*ctx);
-    unproject_points(
+    const InverseView<float> view = Inverse::view_f(*ctx);
+    Inverse::unproject_points(
         view, count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
-        [&](size_t i, const Seen &seen) {
+        [&](size_t i, const Seen<float> &seen) {
             dpan[i] = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
             dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
         });
