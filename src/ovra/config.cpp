@@ -89,9 +89,16 @@ int write_value(const Record &r, const files::KeyField<Record> &k, const files::
     return k.is_int() ? write_int(out, k.key, r.*k.whole) : write_float(out, k.key, r.*k.real);
 }
 
-int write_group_keys(const vantro_ovra_context &c, const char *group, const files::Output &out)
+// The group's header, then its keys; a failed header is logged as `what`
+// group's.
+int write_overview_group(const vantro_ovra_context &c, const char *group, const char *what,
+                         const files::Output &out)
 {
     int result = 0;
+    if (!out.format("[%s]\n", group)) {
+        syslog(LOG_ERR, "Failed to print %s group header to config.", what);
+        result = -1;
+    }
     for (const OverviewKey &k : overview_keys)
         if (same(k.group, group))
             result += write_value(c, k.field, out);
@@ -174,22 +181,12 @@ int write_float(const files::Output &out, const char *key, float value)
 
 int write_common_group(const vantro_ovra_context &c, const files::Output &out)
 {
-    int result = 0;
-    if (!out.format("[%s]\n", common_group)) {
-        syslog(LOG_ERR, "Failed to print common group header to config.");
-        result = -1;
-    }
-    return result + write_group_keys(c, common_group, out);
+    return write_overview_group(c, common_group, "common", out);
 }
 
 int write_lens_group(const vantro_ovra_context &c, const files::Output &out)
 {
-    int result = 0;
-    if (!out.format("[%s]\n", lens_group)) {
-        syslog(LOG_ERR, "Failed to print lens group header to config.");
-        result = -1;
-    }
-    return result + write_group_keys(c, lens_group, out);
+    return write_overview_group(c, lens_group, "lens", out);
 }
 
 // A failed header and a failed type line together count once.
