@@ -24,7 +24,7 @@
 //   - The code. Every code that names no row is UnlistedCode, rectilinear
 //     without the near-right-angle rule: a new row with code 3 changes the
 //     results of every caller that passes 3 today. Choose the code with
-//     that in mind and name the change in the release notes.
+//     that in mind, and say what such callers get in include/vantro.h.
 //   - The near-right-angle rule: a law without a usable value near 90
 //     degrees off the axis (as tan) takes it.
 //   - The q16 forms: the fixed-point math library lacks most laws, and the
@@ -37,12 +37,13 @@
 // tool's --model parsing, names and help text and its plot's style table
 // (tools/vantro/camera.cpp, tools/vantro/plot.cpp), the Python package's
 // names and stubs (python/vantro/__init__.py, __init__.pyi), and the model
-// lists of bench/python_bench.py and the Python tests.
+// lists of bench/python_bench.py, python/tests/ and tests/tool/.
 //
 // The docs that name the models: the projection_type comment of
 // vantro_context in include/vantro.h, README.md (the opening list, the
-// tool's and the package's examples), tools/vantro/vantro.1 (--model), and
-// docs/performance.md (its per-model tables, measured anew).
+// tool's and the package's examples), tools/vantro/vantro.1 (--model),
+// docs/files.md where the default changes, and docs/performance.md (its
+// per-model tables, measured anew by bench/ratios.py).
 //
 // The q16 forms go to float and back: the fixed-point math library has no
 // sine law, tangent or arc tangent, and those float steps are part of the
