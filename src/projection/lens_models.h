@@ -32,6 +32,11 @@
 //     same keeps its q16 results a rounding of the float ones.
 //   - Whether the new model becomes a default: new contexts take 1 or 2 by
 //     the marker file (context/context.cpp).
+//   - The budgets: the dispatch gets one case longer, which every model's
+//     paths pay (a fourth row costs the fixed-point forward conversion up
+//     to 30 instructions on x86-64). `bench/budgets.sh check` shows which
+//     paths rise; a rise that stays is rewritten in the same change with
+//     its reason.
 //
 // Written again outside this list, and to be given the row by hand: the
 // tool's --model parsing, names and help text and its plot's style table
