@@ -13,6 +13,7 @@
 #endif
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #endif
 
 #include "numbers/q16.h"
+#include "projection/lens_models.h"
 #include "vantro.h"
 
 namespace bench {
@@ -231,6 +233,40 @@ inline void fixed_iterations(benchmark::internal::Benchmark *b)
 {
     if (const char *n = std::getenv("VANTRO_BENCH_ITERATIONS"))
         b->Iterations(std::atoll(n));
+}
+
+// The registrations of a benchmark per lens model, from the library's list:
+// range(0) is the model's code. each_model_and_stage adds range(1), 0 and 1.
+inline void each_model(benchmark::internal::Benchmark *b)
+{
+    for (const auto &m : vantro::projection::lens_model_names)
+        b->Arg(m.code);
+}
+
+inline void each_model_and_stage(benchmark::internal::Benchmark *b)
+{
+    for (const auto &m : vantro::projection::lens_model_names)
+        for (int64_t stage : {0, 1})
+            b->Args({m.code, stage});
+}
+
+// The two models OpenCV has (fisheye:: and the pinhole camera), which the
+// batch forms are measured on beside it.
+inline void opencv_models(benchmark::internal::Benchmark *b)
+{
+    b->Arg(vantro::projection::Equidistant<>::code);
+    b->Arg(vantro::projection::Rectilinear<>::code);
+}
+
+// The lens models' codes and names, one "code name" line each, for the
+// scripts that label the benchmarks (bench/ratios.py): `--lens-models`.
+inline bool print_lens_models(int argc, char **argv)
+{
+    if (argc != 2 || std::string(argv[1]) != "--lens-models")
+        return false;
+    for (const auto &m : vantro::projection::lens_model_names)
+        std::printf("%d %s\n", m.code, m.name);
+    return true;
 }
 
 }  // namespace bench

@@ -107,8 +107,25 @@ settings() {
   echo "arm libc $(qemu-arm -L "$arm_sysroot" "$arm_sysroot/lib/libc.so.6" | head -1)"
 }
 
-paths=$(awk '!/^#/ && NF > 0 && $1 != "setting" { print $1 }' "$file")
-[ -n "$paths" ] || { echo "budgets: $file lists no paths" >&2; exit 1; }
+listed=$(awk '!/^#/ && NF > 0 && $1 != "setting" { print $1 }' "$file")
+[ -n "$listed" ] || { echo "budgets: $file lists no paths" >&2; exit 1; }
+# A path with an argument (to_ptz_f/2) stands for its benchmark on every
+# argument the benchmarks register, and those of the lens models come from
+# the library's list: a new model's paths are the new arguments of the
+# families listed. They follow their family's last line; check counts them
+# as without a budget until rewrite measures them.
+registered=$(qemu-arm -L "$arm_sysroot" "$arm_exe" --list)
+paths=$(awk '
+  function family(p) { sub("/.*", "", p); return p }
+  NR == FNR { order[n++] = $0; listed[$0] = 1; if (index($0, "/")) last[family($0)] = n - 1; next }
+  index($0, "/") && (family($0) in last) && !($0 in listed) { extra[family($0)] = extra[family($0)] $0 "\n" }
+  END {
+    for (i = 0; i < n; i++) {
+      print order[i]
+      f = family(order[i])
+      if ((f in last) && last[f] == i) printf "%s", extra[f]
+    }
+  }' <(echo "$listed") <(echo "$registered"))
 regex="^($(echo "$paths" | paste -s -d '|'))\$"
 
 measure() {  # target -> "path count" lines
@@ -138,7 +155,9 @@ header() {
 # lowered in the same commit, by
 #   bench/budgets.sh rewrite
 # which measures every path listed anew and writes this file; a new path is
-# a line with its benchmark's name and "-" for its budgets before that. The
+# a line with its benchmark's name and "-" for its budgets before that,
+# and a path with an argument stands for its benchmark on every argument
+# registered (a new lens model's arguments are added by the rewrite). The
 # counts hold for the settings below; on a machine with others the check of
 # that target is skipped, with a line that says so.
 EOF
@@ -193,6 +212,10 @@ for t in "${targets[@]}"; do
     n=$((n + 1))
     if [ -z "$count" ]; then
       echo "budgets: $p on $t: no benchmark counts it"; over=$((over + 1)); continue
+    fi
+    if [ -z "$budget" ]; then
+      echo "budgets: $p on $t: no line in $file, count $count (bench/budgets.sh rewrite adds it)"
+      over=$((over + 1)); continue
     fi
     if ! [[ "$budget" =~ ^[0-9]+$ ]]; then
       echo "budgets: $p on $t: no budget ('$budget'), count $count"; over=$((over + 1)); continue

@@ -43,7 +43,8 @@ bool recorded_calls_agree()
     const Directions &d = directions();
     const Pixels &p = pixels();
     bool ok = true;
-    for (int model : {0, 1, 2}) {
+    for (const auto &m : vantro::projection::lens_model_names) {
+        const int model = m.code;
         vantro_context *c = camera(model);
         vantro_context *cx = camera(model, false);
         for (int i = 0; i < inputs; ++i) {
@@ -860,24 +861,24 @@ void to_remote_ptz(benchmark::State &state)
 
 }  // namespace
 
-VANTRO_BENCH(to_pixel_f2)->Arg(0)->Arg(1)->Arg(2);
-VANTRO_BENCH(ptz_to_screen)->Arg(0)->Arg(1)->Arg(2);
-VANTRO_BENCH(floor_forward)->ArgsProduct({{0, 1, 2}, {0, 1}});
-VANTRO_BENCH(to_ptz_f)->Arg(0)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_f_rel)->Arg(0)->Arg(1)->Arg(2);
-VANTRO_BENCH(floor_inverse)->ArgsProduct({{0, 1, 2}, {0, 1}});
-VANTRO_BENCH(to_pixel_f2_batch)->Arg(1)->Arg(2);
-VANTRO_BENCH(ptz_to_screen_batch)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_f_batch)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_f_rel_batch)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_pixel_x2)->Arg(0)->Arg(1)->Arg(2);
-VANTRO_BENCH(floor_to_pixel_x2)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_x)->Arg(0)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_x_rel)->Arg(0)->Arg(1)->Arg(2);
-VANTRO_BENCH(floor_to_ptz_x)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_pixel_x2_batch)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_x_batch)->Arg(1)->Arg(2);
-VANTRO_BENCH(to_ptz_x_rel_batch)->Arg(1)->Arg(2);
+VANTRO_BENCH(to_pixel_f2)->Apply(each_model);
+VANTRO_BENCH(ptz_to_screen)->Apply(each_model);
+VANTRO_BENCH(floor_forward)->Apply(each_model_and_stage);
+VANTRO_BENCH(to_ptz_f)->Apply(each_model);
+VANTRO_BENCH(to_ptz_f_rel)->Apply(each_model);
+VANTRO_BENCH(floor_inverse)->Apply(each_model_and_stage);
+VANTRO_BENCH(to_pixel_f2_batch)->Apply(opencv_models);
+VANTRO_BENCH(ptz_to_screen_batch)->Apply(opencv_models);
+VANTRO_BENCH(to_ptz_f_batch)->Apply(opencv_models);
+VANTRO_BENCH(to_ptz_f_rel_batch)->Apply(opencv_models);
+VANTRO_BENCH(to_pixel_x2)->Apply(each_model);
+VANTRO_BENCH(floor_to_pixel_x2)->Apply(each_model);
+VANTRO_BENCH(to_ptz_x)->Apply(each_model);
+VANTRO_BENCH(to_ptz_x_rel)->Apply(each_model);
+VANTRO_BENCH(floor_to_ptz_x)->Apply(each_model);
+VANTRO_BENCH(to_pixel_x2_batch)->Apply(opencv_models);
+VANTRO_BENCH(to_ptz_x_batch)->Apply(opencv_models);
+VANTRO_BENCH(to_ptz_x_rel_batch)->Apply(opencv_models);
 VANTRO_BENCH(pan_delta);
 VANTRO_BENCH(pan_delta_x);
 VANTRO_BENCH(wrap_pan);
@@ -915,6 +916,8 @@ VANTRO_BENCH(to_remote_ptz)->Arg(60)->Arg(110);
 #ifndef VANTRO_MINI_BENCHMARK
 int main(int argc, char **argv)
 {
+    if (bench::print_lens_models(argc, argv))
+        return 0;
     if (!bench::recorded_calls_agree()) {
         std::fprintf(stderr, "a floor no longer makes its conversion's calls: the kernels run here differ from the library's\n");
         return 1;

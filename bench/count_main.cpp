@@ -3,11 +3,12 @@
 // execution trace (bench/count-instructions-arm.sh).
 // usage: vantro_count NAME N   (NAME as Google Benchmark names it, e.g. to_pixel_f2/2)
 //        vantro_count --list
+//        vantro_count --lens-models
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "mini_benchmark.h"
+#include "bench_support.h"
 
 namespace bench {
 bool recorded_calls_agree();
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
         }
         return name;
     };
+    if (bench::print_lens_models(argc, argv))
+        return 0;
     if (argc == 2 && std::string(argv[1]) == "--list") {
         for (const auto *b : registry()) {
             if (b->arg_sets.empty())

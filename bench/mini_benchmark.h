@@ -62,6 +62,11 @@ struct Benchmark {
         arg_sets.push_back({a});
         return this;
     }
+    Benchmark *Args(const std::vector<int64_t> &args)
+    {
+        arg_sets.push_back(args);
+        return this;
+    }
     Benchmark *ArgsProduct(const std::vector<std::vector<int64_t>> &lists)
     {
         std::vector<std::vector<int64_t>> sets = {{}};

@@ -174,10 +174,10 @@ void opencv_user_points_to_directions(benchmark::State &state)
 
 }  // namespace
 
-VANTRO_BENCH(opencv_project)->Arg(1)->Arg(2);
-VANTRO_BENCH(opencv_unproject)->Arg(1)->Arg(2);
-VANTRO_BENCH(opencv_project_batch)->Arg(1)->Arg(2);
-VANTRO_BENCH(opencv_unproject_batch)->Arg(1)->Arg(2);
+VANTRO_BENCH(opencv_project)->Apply(opencv_models);
+VANTRO_BENCH(opencv_unproject)->Apply(opencv_models);
+VANTRO_BENCH(opencv_project_batch)->Apply(opencv_models);
+VANTRO_BENCH(opencv_unproject_batch)->Apply(opencv_models);
 VANTRO_BENCH(opencv_user_directions_to_vectors);
 VANTRO_BENCH(opencv_user_points_to_directions);
 

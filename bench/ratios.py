@@ -70,7 +70,13 @@ PLAIN = [
     ("remote_to_pixel_context_per_evaluation",
      "the same search with a window context per evaluation (vantro_to_remote_ptz as its mapping)"),
 ]
-MODELS = {0: "orthographic", 1: "equidistant", 2: "rectilinear"}
+# The library's lens models, code -> name, as the benchmark registers them.
+MODELS = {}
+
+
+def lens_models(exe):
+    out = subprocess.run([exe, "--lens-models"], check=True, capture_output=True, text=True).stdout
+    return {int(code): name for code, name in (line.split() for line in out.splitlines())}
 
 
 def ratio_rows(best, rows, models):
@@ -89,6 +95,7 @@ def main():
     ap.add_argument("--repetitions", type=int, default=3)
     ap.add_argument("--min-time", type=float, default=0.2)
     a = ap.parse_args()
+    MODELS.update(lens_models(a.exe))
     best = {}
     for _ in range(a.runs):
         for name, ns in run(a.exe, a.repetitions, a.min_time).items():
@@ -96,10 +103,10 @@ def main():
 
     print("Single point, float (target: conversion / floor <= 1.15)\n")
     print("| Conversion | ns | floor ns | ratio |\n|---|---:|---:|---:|")
-    ratio_rows(best, SINGLE, [0, 1, 2])
+    ratio_rows(best, SINGLE, MODELS)
     print("\nSingle point, fixed point\n")
     print("| Conversion | ns | floor ns | ratio |\n|---|---:|---:|---:|")
-    ratio_rows(best, FIXED, [1, 2])
+    ratio_rows(best, FIXED, MODELS)
     print("\nUtilities\n")
     print("| Conversion | ns | floor ns | ratio |\n|---|---:|---:|---:|")
     ratio_rows(best, UTILITIES, [None])
@@ -119,7 +126,7 @@ def main():
             ("to_ptz_f_rel_batch", "floor_inverse/{m}/1", "opencv_unproject_batch", inv_user),
             ("to_pixel_x2_batch", None, "opencv_project_batch", fwd_user),
             ("to_ptz_x_batch", None, "opencv_unproject_batch", inv_user)]:
-        for m in (1, 2):
+        for m in MODELS:
             ours = best.get(f"{conv}/{m}")
             if ours is None:
                 continue
@@ -133,7 +140,7 @@ def main():
     print("| Call | model | ns |\n|---|---|---:|")
     for b, name in [("opencv_project", "projectPoints / fisheye::projectPoints"),
                     ("opencv_unproject", "undistortPoints / fisheye::undistortPoints")]:
-        for m in (1, 2):
+        for m in MODELS:
             if f"{b}/{m}" in best:
                 print(f"| {name} | {MODELS[m]} | {best[f'{b}/{m}']:.1f} |")
 

@@ -56,6 +56,12 @@ struct RecordingMath {
     static q16 fx_sqrt(q16 x) { return note(Fn::fx_sqrt, x), Real::fx_sqrt(x); }
 };
 
+// The library's kernels on RecordingMath.
+struct Kernels {
+    using Forward = vantro::projection::ForwardKernels<RecordingMath>;
+    using Inverse = vantro::projection::InverseKernels<RecordingMath>;
+};
+
 // A lens law's function on `arg`: the radial law (sinf or tanf) and its
 // inverse (asinf or atanf); none, the equidistant law, makes no call.
 inline float radial_law(Fn fn, float arg)
@@ -151,8 +157,8 @@ struct ForwardCall {
 inline ForwardCall forward_call(const vantro_context *c, float pan, float tilt)
 {
     namespace pj = vantro::projection;
-    pj::Projected p{};
-    Calls calls([&] { p = pj::project_point<RecordingMath>(pj::forward_view_f<RecordingMath>(*c), pan, tilt); });
+    pj::Projected<float> p{};
+    Calls calls([&] { p = Kernels::Forward::project_point(Kernels::Forward::view_f(*c), pan, tilt); });
     ForwardCall f{};
     f.k_rad = calls.take(Fn::sincos);
     f.dp_rad = calls.take(Fn::sincos);
@@ -190,9 +196,9 @@ struct InverseCall {
 inline InverseCall inverse_call(const vantro_context *c, int px, int py)
 {
     namespace pj = vantro::projection;
-    pj::Seen s{};
+    pj::Seen<float> s{};
     const pj::Screen screen = pj::pixels_to_screen(c->pic_width, c->pic_height, {px, py});
-    Calls calls([&] { s = pj::unproject_point<RecordingMath>(pj::inverse_view_f<RecordingMath>(*c), screen); });
+    Calls calls([&] { s = Kernels::Inverse::unproject_point(Kernels::Inverse::view_f(*c), screen); });
     InverseCall f{};
     f.norm_fn = calls.law_fn(Fn::sinf, Fn::tanf);
     f.kh = calls.take_law(f.norm_fn);
@@ -231,8 +237,8 @@ struct FixedForwardCall {
 inline FixedForwardCall fixed_forward_call(const vantro_context *c, q16 pan, q16 tilt)
 {
     namespace pj = vantro::projection;
-    pj::ProjectedPixel p{};
-    Calls calls([&] { p = pj::to_pixel_x<RecordingMath>(*c, pan, tilt); });
+    pj::Projected<q16> p{};
+    Calls calls([&] { p = Kernels::Forward::to_pixel_x(*c, pan, tilt); });
     FixedForwardCall f{};
     bool same = true;  // each angle's sine is taken of its cosine's argument
     q16 *angles[] = {&f.kr, &f.tr, &f.dr};
@@ -272,8 +278,8 @@ struct FixedInverseCall {
 inline FixedInverseCall fixed_inverse_call(const vantro_context *c, int px, int py)
 {
     namespace pj = vantro::projection;
-    pj::SeenX s{};
-    Calls calls([&] { s = pj::to_ptz_x<RecordingMath>(*c, Pixel{px, py}); });
+    pj::Seen<q16> s{};
+    Calls calls([&] { s = Kernels::Inverse::to_ptz_x(*c, Pixel{px, py}); });
     FixedInverseCall f{};
     f.norm_fn = calls.law_fn(Fn::sinf, Fn::tanf);
     f.kh = calls.take_law(f.norm_fn);

@@ -1,13 +1,13 @@
 #include "context/context.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
 
+#include "files/config_file.h"
 #include "files/paths.h"
 #include "numbers/constants.h"
 #include "misalignment/load.h"
+#include "projection/lens_models.h"
 
 namespace vantro::context {
 
@@ -22,8 +22,7 @@ float derived_vert_fov_f(const vantro_context &c)
 
 int default_projection_type()
 {
-    struct stat st;
-    return stat(paths::projection_marker, &st) == 0 ? 1 : 2;
+    return files::exists(paths::projection_marker) ? projection::Equidistant<>::code : projection::Rectilinear<>::code;
 }
 
 vantro_context *create(bool float_mode, Calibration calibration)
@@ -36,7 +35,7 @@ vantro_context *create(bool float_mode, Calibration calibration)
     c->projection_type = default_projection_type();
     c->mo_status = 0;
     if (calibration == Calibration::load)
-        load_misalignment_data(c);
+        misalignment::load_data(*c);
     return c;
 }
 

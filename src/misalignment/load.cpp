@@ -1,6 +1,5 @@
 #include "misalignment/load.h"
 
-#include <sys/stat.h>
 #include <syslog.h>
 
 #include <cstdint>
@@ -8,18 +7,14 @@
 #include <cstring>
 
 #include "context/context.h"
+#include "files/config_file.h"
 #include "files/paths.h"
 #include "files/scan.h"
 #include "numbers/numeric.h"
-#include "outside/kvini.h"
 
 namespace vantro::misalignment {
 namespace {
 
-constexpr char mech_key[] = "PTZCAL_MECH_OFFSET";
-constexpr char opt_key[] = "PTZCAL_OPT_OFFSET";
-constexpr char pan_steps_key[] = "PAN_ROTATION_STEPS";
-constexpr char tilt_steps_key[] = "TILT_ROTATION_STEPS";
 constexpr char default_mech[] = "0,0";
 constexpr char default_opt[] = "1,0,0;100,0,0";
 constexpr char load_failed[] = "Failed to load misalignment data at %s.";
@@ -117,30 +112,48 @@ void read_steps(const char *value, int &steps, bool &all_valid)
         all_valid = false;
 }
 
+void take_mech(const char *value, Found &found)
+{
+    if (value[0] == '\0')
+        return;
+    MechOffset m;
+    if (read_mech(value, m))
+        keep(found.mech, value);
+    else
+        found.all_valid = false;
+}
+
+void take_opt(const char *value, Found &found)
+{
+    if (value[0] == '\0')
+        return;
+    if (opt_text_valid(value))
+        keep(found.opt, value);
+    else
+        found.all_valid = false;
+}
+
+void take_pan_steps(const char *value, Found &found) { read_steps(value, found.pan_steps, found.all_valid); }
+void take_tilt_steps(const char *value, Found &found) { read_steps(value, found.tilt_steps, found.all_valid); }
+
+// The file's keys and what each gives; other keys are not the library's.
+struct KeyRule {
+    const char *key;
+    void (*take)(const char *value, Found &found);
+};
+constexpr KeyRule key_rules[] = {
+    {"PTZCAL_MECH_OFFSET", take_mech},
+    {"PTZCAL_OPT_OFFSET", take_opt},
+    {"PAN_ROTATION_STEPS", take_pan_steps},
+    {"TILT_ROTATION_STEPS", take_tilt_steps},
+};
+
 void take_entry(const kvini_entry &e, Found &found)
 {
     if (e.value == nullptr)
         return;
-    if (std::strcmp(e.key, mech_key) == 0) {
-        if (e.value[0] == '\0')
-            return;
-        MechOffset m;
-        if (read_mech(e.value, m))
-            keep(found.mech, e.value);
-        else
-            found.all_valid = false;
-    } else if (std::strcmp(e.key, opt_key) == 0) {
-        if (e.value[0] == '\0')
-            return;
-        if (opt_text_valid(e.value))
-            keep(found.opt, e.value);
-        else
-            found.all_valid = false;
-    } else if (std::strcmp(e.key, pan_steps_key) == 0) {
-        read_steps(e.value, found.pan_steps, found.all_valid);
-    } else if (std::strcmp(e.key, tilt_steps_key) == 0) {
-        read_steps(e.value, found.tilt_steps, found.all_valid);
-    }
+    if (const KeyRule *rule = files::find_key(key_rules, e.key))
+        rule->take(e.value, found);
 }
 
 }  // namespace
@@ -190,35 +203,24 @@ int build_table(vantro_context &ctx)
     return 0;
 }
 
-}  // namespace vantro::misalignment
-
-using namespace vantro::misalignment;
-
-void load_misalignment_data(vantro_context *ctx)
+void load_data(vantro_context &ctx)
 {
-    const char *path = vantro::paths::misalignment_data;
-    struct stat st;
-    if (stat(path, &st) != 0)
+    const char *path = paths::misalignment_data;
+    if (!files::exists(path))
         return;
-    ctx->mo_status = 1;
+    ctx.mo_status = 1;
 
-    kvini *reader = kvini_new(0);
-    if (reader == nullptr || kvini_load_cfg(reader, path) == 0) {
-        if (reader != nullptr)
-            kvini_free(reader);
+    Found found;
+    if (!files::each_entry_by_handle(path, [&](const kvini_entry &e) { take_entry(e, found); })) {
         syslog(LOG_ERR, load_failed, path);
-        ctx->mo_status = 2;
+        ctx.mo_status = 2;
         return;
     }
-    Found found;
-    while (const kvini_entry *e = kvini_get_next_cfg(reader))
-        take_entry(*e, found);
-    kvini_free(reader);
     if (!found.all_valid)
         syslog(LOG_ERR, load_failed, path);
 
     if (found.mech == nullptr && found.opt == nullptr) {
-        ctx->mo_status = 2;
+        ctx.mo_status = 2;
         return;
     }
     if (found.mech == nullptr)
@@ -229,11 +231,13 @@ void load_misalignment_data(vantro_context *ctx)
         found.release();
         return;
     }
-    std::free(ctx->opt_offset);
-    std::free(ctx->mech_offset);
-    ctx->opt_offset = found.opt;
-    ctx->mech_offset = found.mech;
-    ctx->pan_rotation_steps = static_cast<uint32_t>(found.pan_steps);
-    ctx->tilt_rotation_steps = static_cast<uint32_t>(found.tilt_steps);
-    build_table(*ctx);
+    std::free(ctx.opt_offset);
+    std::free(ctx.mech_offset);
+    ctx.opt_offset = found.opt;
+    ctx.mech_offset = found.mech;
+    ctx.pan_rotation_steps = static_cast<uint32_t>(found.pan_steps);
+    ctx.tilt_rotation_steps = static_cast<uint32_t>(found.tilt_steps);
+    build_table(ctx);
 }
+
+}  // namespace vantro::misalignment

@@ -4,6 +4,8 @@
 
 #include "vantro.h"
 
+namespace vantro::misalignment {
+
 // Reads /var/run/ptz/mo_data_file into the context when the file exists and
 // moves mo_status to 1 (loaded) or 2 (unavailable); while the file is absent
 // nothing changes, so a later lookup tries again. The result of the table
@@ -14,9 +16,7 @@
 // previous texts, table and step counts (mo_status is still 1).
 // A reader handle that cannot be created counts as a file the reader cannot
 // load: the message is logged and mo_status becomes 2.
-void load_misalignment_data(vantro_context *ctx);
-
-namespace vantro::misalignment {
+void load_data(vantro_context &ctx);
 
 // Rebuilds mo_table from opt_offset and mech_offset; 0 or -1 as the exported
 // vantro_set_misalignment_data.

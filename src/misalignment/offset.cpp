@@ -60,7 +60,7 @@ q16 zoom_float_as_q16(const mo_entry &e) { return q16_from_float(e.zoom.f); }
 bool have_table(vantro_context &ctx)
 {
     if (ctx.mo_status == 0)
-        load_misalignment_data(&ctx);
+        load_data(ctx);
     return ctx.mo_status == 1 && ctx.mo_count > 0 && ctx.mo_table != nullptr;
 }
 

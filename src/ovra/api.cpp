@@ -1,6 +1,7 @@
 // The C interface of the overview lens.
 #include <cstdlib>
 
+#include "files/config_file.h"
 #include "files/paths.h"
 #include "outside/kvini.h"
 #include "ovra/config.h"
@@ -148,7 +149,7 @@ VANTRO_API float compensate_cubic(float x, float A, float B, float C, float D) n
 
 VANTRO_API void set_context_to_default(vantro_ovra_context *ctx) noexcept { ovra::set_defaults(*ctx); }
 
-VANTRO_API int file_exists(const char *path) noexcept { return ovra::file_exists(path) ? 1 : 0; }
+VANTRO_API int file_exists(const char *path) noexcept { return files::exists(path) ? 1 : 0; }
 
 VANTRO_API void load_conf(vantro_ovra_context **ctx, const char *path) noexcept { ovra::load(ctx, path); }
 

@@ -1,7 +1,6 @@
 #include "ovra/config.h"
 
 #include <libgen.h>
-#include <sys/stat.h>
 #include <syslog.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "files/config_file.h"
 #include "files/scan.h"
 #include "outside/kvini.h"
 
@@ -17,58 +17,41 @@ namespace vantro::ovra {
 
 namespace {
 
-// A key of the file and the float field it holds, in a context or in a
-// compensator.
-template <class Record>
-struct FloatKey {
-    const char *key;
-    float Record::*field;
-};
-
-// Written in this order; read in any order.
-constexpr FloatKey<vantro_ovra_context> common_keys[] = {
-    {"ovra_center_pan", &vantro_ovra_context::ovra_center_pan},
-    {"ovra_center_tilt", &vantro_ovra_context::ovra_center_tilt},
-};
-constexpr FloatKey<vantro_ovra_context> lens_keys[] = {
-    {"center_x", &vantro_ovra_context::center_x},
-    {"center_y", &vantro_ovra_context::center_y},
-    {"radius_x", &vantro_ovra_context::radius_x},
-    {"radius_y", &vantro_ovra_context::radius_y},
-    {"field_angle", &vantro_ovra_context::field_angle},
-};
-
-constexpr FloatKey<ovra_compensator> coefficient_keys[] = {
-    {"A", &ovra_compensator::A},
-    {"B", &ovra_compensator::B},
-    {"C", &ovra_compensator::C},
-    {"D", &ovra_compensator::D},
-};
-
 bool same(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 
 // A key written with nothing after its "=" carries no value; it changes
 // nothing, not even a compensator type.
 bool has_value(const kvini_entry &e) { return e.value != nullptr && e.value[0] != '\0'; }
 
-// A value that does not convert leaves the field as it was.
-bool read_float(const char *value, float *field) { return files::scan_float(value, field); }
-
 // "%d", 0 when it converts nothing. A number beyond the int range gives the
 // nearest limit, so a huge type can never read as a valid 1 or 2.
-int read_type(const char *value)
+int read_int(const char *value)
 {
-    int type = 0;
-    files::scan_int(value, &type);
-    return type;
+    int v = 0;
+    files::scan_int(value, &v);
+    return v;
 }
 
-template <class Record, std::size_t N>
-bool apply_float_key(Record &r, const FloatKey<Record> (&keys)[N], const kvini_entry &e)
+// An int key always takes a value (0 when nothing converts); a float that
+// does not convert leaves the field as it was.
+template <class Record>
+bool read_value(Record &r, const files::KeyField<Record> &k, const char *value)
 {
-    for (const auto &k : keys)
-        if (same(e.key, k.key))
-            return read_float(e.value, &(r.*k.field));
+    if (k.is_int()) {
+        r.*k.whole = read_int(value);
+        return true;
+    }
+    return files::scan_float(value, &(r.*k.real));
+}
+
+// The entry's key among the overview keys of its group.
+bool apply_overview_key(vantro_ovra_context &c, const char *group, const kvini_entry &e)
+{
+    if (!has_value(e))
+        return false;
+    for (const OverviewKey &k : overview_keys)
+        if (same(k.group, group) && same(k.field.key, e.key))
+            return read_value(c, k.field, e.value);
     return false;
 }
 
@@ -82,20 +65,43 @@ ovra_compensator *compensator_named(vantro_ovra_context &c, const char *group)
 
 void apply_entry(vantro_ovra_context &c, const kvini_entry &e)
 {
-    if (same(e.group, "common"))
+    if (same(e.group, common_group))
         apply_common_entry(c, e);
-    else if (same(e.group, "lens_charac"))
+    else if (same(e.group, lens_group))
         apply_lens_entry(c, e);
     else if (ovra_compensator *comp = compensator_named(c, e.group))
         apply_compensator_entry(*comp, e);
 }
 
-template <class Record, std::size_t N>
-int write_floats(const Record &r, const FloatKey<Record> (&keys)[N], const files::Output &out)
+// The table's keys are short: key and value are one line of one write.
+int write_int(const files::Output &out, const char *key, int value)
+{
+    if (!out.format("%s = %d\n", key, value)) {
+        syslog(LOG_ERR, "Failed to print %s to config.", key);
+        return -1;
+    }
+    return 0;
+}
+
+template <class Record>
+int write_value(const Record &r, const files::KeyField<Record> &k, const files::Output &out)
+{
+    return k.is_int() ? write_int(out, k.key, r.*k.whole) : write_float(out, k.key, r.*k.real);
+}
+
+// The group's header, then its keys; a failed header is logged as `what`
+// group's.
+int write_overview_group(const vantro_ovra_context &c, const char *group, const char *what,
+                         const files::Output &out)
 {
     int result = 0;
-    for (const auto &k : keys)
-        result += write_float(out, k.key, r.*k.field);
+    if (!out.format("[%s]\n", group)) {
+        syslog(LOG_ERR, "Failed to print %s group header to config.", what);
+        result = -1;
+    }
+    for (const OverviewKey &k : overview_keys)
+        if (same(k.group, group))
+            result += write_value(c, k.field, out);
     return result;
 }
 
@@ -110,12 +116,6 @@ struct FreeDeleter {
 };
 
 }  // namespace
-
-bool file_exists(const char *path)
-{
-    struct stat st;
-    return ::stat(path, &st) == 0;
-}
 
 void set_defaults(vantro_ovra_context &c)
 {
@@ -134,23 +134,20 @@ void set_defaults(vantro_ovra_context &c)
 
 bool apply_common_entry(vantro_ovra_context &c, const kvini_entry &e)
 {
-    return has_value(e) && apply_float_key(c, common_keys, e);
+    return apply_overview_key(c, common_group, e);
 }
 
 bool apply_lens_entry(vantro_ovra_context &c, const kvini_entry &e)
 {
-    return has_value(e) && apply_float_key(c, lens_keys, e);
+    return apply_overview_key(c, lens_group, e);
 }
 
 bool apply_compensator_entry(ovra_compensator &comp, const kvini_entry &e)
 {
     if (!has_value(e))
         return false;
-    if (same(e.key, "type")) {
-        comp.type = read_type(e.value);
-        return true;
-    }
-    return apply_float_key(comp, coefficient_keys, e);
+    const files::KeyField<ovra_compensator> *k = files::find_key(compensator_keys, e.key);
+    return k != nullptr && read_value(comp, *k, e.value);
 }
 
 void load(vantro_ovra_context **slot, const char *path)
@@ -161,17 +158,14 @@ void load(vantro_ovra_context **slot, const char *path)
             return;
     }
     set_defaults(**slot);
-    if (!file_exists(path))
+    if (!files::exists(path))
         return;
-    if (kvini_opencfg(path) == nullptr) {
+    vantro_ovra_context &c = **slot;
+    if (!files::each_entry(path, [&](const kvini_entry &e) { apply_entry(c, e); })) {
         std::free(*slot);
         *slot = nullptr;
         syslog(LOG_ERR, "Failed to load vantro_ovra_context at %s.", path);
-        return;
     }
-    while (const kvini_entry *e = kvini_getcfg())
-        apply_entry(**slot, *e);
-    kvini_closecfg();
 }
 
 // The key is the caller's and may be of any length, so it is written apart
@@ -187,22 +181,12 @@ int write_float(const files::Output &out, const char *key, float value)
 
 int write_common_group(const vantro_ovra_context &c, const files::Output &out)
 {
-    int result = 0;
-    if (!out.text("[common]\n")) {
-        syslog(LOG_ERR, "Failed to print common group header to config.");
-        result = -1;
-    }
-    return result + write_floats(c, common_keys, out);
+    return write_overview_group(c, common_group, "common", out);
 }
 
 int write_lens_group(const vantro_ovra_context &c, const files::Output &out)
 {
-    int result = 0;
-    if (!out.text("[lens_charac]\n")) {
-        syslog(LOG_ERR, "Failed to print lens group header to config.");
-        result = -1;
-    }
-    return result + write_floats(c, lens_keys, out);
+    return write_overview_group(c, lens_group, "lens", out);
 }
 
 // A failed header and a failed type line together count once.
@@ -213,11 +197,17 @@ int write_compensator(const ovra_compensator &comp, const char *group, const fil
         syslog(LOG_ERR, "Failed to print compensator group header to config.");
         result = -1;
     }
-    if (!out.format("type = %d\n", static_cast<int>(comp.type))) {
+    // The type line comes first and counts with the header.
+    static_assert(compensator_keys[0].is_int(), "a compensator group starts with its type");
+    const files::KeyField<ovra_compensator> &type = compensator_keys[0];
+    if (!out.format("%s = %d\n", type.key, comp.*type.whole)) {
         syslog(LOG_ERR, "Failed to print compensator type to config.");
         result = -1;
     }
-    return result + write_floats(comp, coefficient_keys, out);
+    for (const auto &k : compensator_keys)
+        if (&k != &type)
+            result += write_value(comp, k, out);
+    return result;
 }
 
 // Each failure is logged with the errno of the step that failed, not that of

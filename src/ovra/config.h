@@ -3,24 +3,71 @@
 #pragma once
 
 #include "files/atomic_save.h"
+#include "files/config_file.h"
 #include "vantro.h"
-
-struct kvini_entry;
 
 namespace vantro::ovra {
 
-// The four compensators in index order; the same names are the file's groups.
+// The overview file's keys outside the compensators, in the order they are
+// written, and the names the vantro tool and the Python package give each:
+// the file and the public record keep their names, the tool and the package
+// have theirs (--axis-pan and center_pan for the file's ovra_center_pan).
+// Entries are read in any order. A float key reads with "%f" and an int key
+// with "%d", 0 when nothing converts.
+struct OverviewKey {
+    const char *group;  // the file's group
+    files::KeyField<vantro_ovra_context> field;  // the file's key and the record's field
+    const char *tool_flag;    // the tool's option, without its dashes
+    const char *value_name;   // the tool's name for the option's value
+    const char *help;         // the tool's help text of the option
+    const char *python_name;  // the Python package's property
+};
+inline constexpr OverviewKey overview_keys[] = {
+    {"common", {"ovra_center_pan", &vantro_ovra_context::ovra_center_pan}, "axis-pan", "DEG",
+     "PTZ pan of the lens axis, degrees", "center_pan"},
+    {"common", {"ovra_center_tilt", &vantro_ovra_context::ovra_center_tilt}, "axis-tilt", "DEG",
+     "PTZ tilt of the lens axis, degrees (-90: looking down)", "center_tilt"},
+    {"lens_charac", {"center_x", &vantro_ovra_context::center_x}, "center-x", "FRACTION",
+     "Centre of the lens circle, fraction of the picture width", "center_x"},
+    {"lens_charac", {"center_y", &vantro_ovra_context::center_y}, "center-y", "FRACTION",
+     "Centre of the lens circle, fraction of the picture height", "center_y"},
+    {"lens_charac", {"radius_x", &vantro_ovra_context::radius_x}, "radius-x", "FRACTION",
+     "Radius of the lens circle, fraction of the picture width", "radius_x"},
+    {"lens_charac", {"radius_y", &vantro_ovra_context::radius_y}, "radius-y", "FRACTION",
+     "Radius as a fraction of the height (kept, not used by the mapping)", "radius_y"},
+    {"lens_charac", {"field_angle", &vantro_ovra_context::field_angle}, "field-angle", "DEG",
+     "Angle from the lens axis at the circle's edge, degrees", "field_angle"},
+};
+
+// The groups of overview_keys, in the order they are written.
+inline constexpr const char *common_group = "common";
+inline constexpr const char *lens_group = "lens_charac";
+
+// The four compensators in index order; their groups are the file's.
 struct CompensatorSlot {
     const char *group;
     ovra_compensator vantro_ovra_context::*field;
+    const char *tool_flag;    // the tool's option, TYPE,A,B,C,D, without its dashes
+    const char *help;         // what it corrects
+    const char *python_name;  // the Python package's property
 };
 inline constexpr CompensatorSlot compensators[] = {
-    {"pan_comp", &vantro_ovra_context::pan_comp},
-    {"tilt_comp", &vantro_ovra_context::tilt_comp},
-    {"x_comp", &vantro_ovra_context::x_comp},
-    {"y_comp", &vantro_ovra_context::y_comp},
+    {"pan_comp", &vantro_ovra_context::pan_comp, "pan-comp", "added to the pan found for a pixel", "pan_comp"},
+    {"tilt_comp", &vantro_ovra_context::tilt_comp, "tilt-comp", "added to the tilt found for a pixel", "tilt_comp"},
+    {"x_comp", &vantro_ovra_context::x_comp, "x-comp", "added to the x found for a direction", "x_comp"},
+    {"y_comp", &vantro_ovra_context::y_comp, "y-comp", "added to the y found for a direction", "y_comp"},
 };
 inline constexpr unsigned compensator_count = sizeof compensators / sizeof compensators[0];
+
+// A compensator group's keys, in the order they are written: the type
+// first, then the coefficients.
+inline constexpr files::KeyField<ovra_compensator> compensator_keys[] = {
+    {"type", &ovra_compensator::type},
+    {"A", &ovra_compensator::A},
+    {"B", &ovra_compensator::B},
+    {"C", &ovra_compensator::C},
+    {"D", &ovra_compensator::D},
+};
 
 // Null for an index outside 0 to 3: callers then touch nothing.
 inline ovra_compensator *compensator_at(vantro_ovra_context &c, unsigned index)
@@ -33,7 +80,6 @@ inline const ovra_compensator *compensator_at(const vantro_ovra_context &c, unsi
 }
 
 void set_defaults(vantro_ovra_context &c);
-bool file_exists(const char *path);  // stat succeeds
 
 // Reading. Each returns true when the entry changed a field.
 bool apply_common_entry(vantro_ovra_context &c, const kvini_entry &e);

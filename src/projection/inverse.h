@@ -1,17 +1,30 @@
-// Picture to direction, in float and in q16: every stage's float function is
-// followed by its q16 twin, with the same name, the same steps in the same
-// order and the same variable names. Where the twins differ on purpose the
-// q16 one calls a named step that says why. The last steps, from the unit
-// direction to pan and tilt, run in float in both and are written once.
+// Picture to direction, in float and in q16. The stages, in step order:
+//   the camera's part (view_f, view_x): the normalisers of the code's law,
+//     the camera's pan and tilt and the tilt the picture is turned by, once
+//     per call, so that a batch shares them; no_fov when there is no picture
+//     plane;
+//   stage 1 (plane_point): the position turned back into the camera picture,
+//     scaled by the normalisers onto the picture plane, its radius and the
+//     inverse lens law's off-axis angle;
+//   stage 2 (direction): the unit direction in the camera frame, turned up
+//     by the camera tilt: right, up and forward;
+//   stage 3 (finish): its tilt and pan (arc sine, arc tangent), in float in
+//     both twins and written once (bearing_of).
+// unproject_point runs them for one place, unproject_points for many in
+// blocks; unproject_point_rel is the q16 form relative to the camera.
 //
-// The camera's part (InverseView) is computed once per call, so that a batch
-// shares it; a single call and a batch give the same bits.
+// Every stage's float function is followed by its q16 twin, with the same
+// name, the same steps in the same order and the same variable names. Where
+// the twins differ on purpose the q16 one calls a named step that says why.
+// The stages are the members of InverseKernels<M>, over the math type M
+// (numbers/real_math.h) that makes their math calls; Inverse is the
+// library's, on RealMath.
 //
-// Every stage is a template over the math type M (numbers/real_math.h) that
-// makes its math calls. The stages return `auto`, so that each is
-// instantiated where it is first used rather than at the end of the file:
-// GCC's inlining of the conversions depends on that order, and this one
-// gives the conversions the code they have as plain inline functions.
+// A single call and a batch run the same member functions on the same
+// camera values under the build's strict float rules (no contraction, no
+// fast-math), so they give the same bits whatever the compiler inlines; what
+// it inlines decides only the code's size and speed, which the instruction
+// budgets watch (bench/instruction-budgets.txt).
 #pragma once
 
 #include <cmath>
@@ -37,9 +50,9 @@ struct InverseView;
 
 template <>
 struct InverseView<float> {
-    bool own_direction;  // a field of view of 0: every position gives the camera's direction
-    bool flip;           // the camera is tilted over the zenith or nadir: the picture is upside down
-    bool over;           // the same, for the quadrant rule
+    bool no_fov;  // a field of view of 0: every position gives the camera's direction
+    bool flip;    // the camera is tilted over the zenith or nadir: the picture is upside down
+    bool over;    // the same, for the quadrant rule
     int code;
     int rot;
     float cam_pan_deg;
@@ -52,9 +65,9 @@ struct InverseView<float> {
 
 template <>
 struct InverseView<q16> {
-    bool own_direction;  // a field of view of 0 or no picture: the camera's direction
-    bool flip;           // the q16 tilt is beyond +-90: the picture is upside down
-    bool over;           // the float tilt is beyond +-90: the quadrant rule of a camera tilted over
+    bool no_fov;  // a field of view of 0 or no picture: the camera's direction
+    bool flip;    // the q16 tilt is beyond +-90: the picture is upside down
+    bool over;    // the float tilt is beyond +-90: the quadrant rule of a camera tilted over
     int code;
     const vantro_context *ctx;  // the picture's size and rotation, for the pixel
     int width;
@@ -76,80 +89,6 @@ inline q16 mirrored_tilt(q16 tilt_deg)
     return tilt_deg > q16_deg90 ? q16_sub(q16_deg180, tilt_deg) : q16_sub(-q16_deg180, tilt_deg);
 }
 
-template <class M = RealMath>
-inline auto inverse_view_f(const vantro_context &ctx)
-{
-    InverseView<float> v{};
-    v.code = ctx.projection_type;
-    v.rot = ctx.pic_rot;
-    v.cam_pan_deg = context::pan_f(ctx);
-    v.cam_tilt_deg = context::tilt_f(ctx);
-    const float hfov_deg = context::horiz_fov_f(ctx);
-    const float vfov_deg = context::vert_fov_f(ctx);
-    v.own_direction = vfov_deg == 0.0f || hfov_deg == 0.0f;
-    if (v.own_direction)
-        return v;
-
-    v.flip = std::fabs(v.cam_tilt_deg) > 90.0f;
-    v.over = v.flip;
-    const float k_deg = v.flip ? mirrored_tilt(v.cam_tilt_deg) : v.cam_tilt_deg;
-
-    const float half_hfov_rad = hfov_deg * 0.5f * constants::dtor;
-    const float half_vfov_rad = vfov_deg * 0.5f * constants::dtor;
-    with_lens_model(v.code, [&](auto model) {
-        v.kx = decltype(model)::template normaliser<M>(half_hfov_rad);
-        v.ky = decltype(model)::template normaliser<M>(half_vfov_rad);
-    });
-
-    // sin K from cos K keeps the pair on the unit circle.
-    v.cos_k = M::cosf(k_deg * constants::dtor);
-    v.sin_k = M::sqrtf(1.0f - v.cos_k * v.cos_k);
-    if (k_deg < 0.0f)
-        v.sin_k = -v.sin_k;
-    return v;
-}
-
-template <class M = RealMath>
-[[gnu::always_inline]] inline auto inverse_view_x(const vantro_context &ctx)
-{
-    InverseView<q16> v{};
-    v.code = ctx.projection_type;
-    v.ctx = &ctx;
-    v.width = ctx.pic_width;
-    v.height = ctx.pic_height;
-    v.cam_tilt_f = context::tilt_f(ctx);
-    v.cam_pan_deg = context::pan_x(ctx);
-    v.cam_tilt_deg = context::tilt_x(ctx);
-    const q16 vfov_deg = context::vert_fov_x(ctx);
-    const q16 hfov_deg = context::horiz_fov_x(ctx);
-    // Only a field of view of exactly 0 has no picture plane. One whose half
-    // in radians rounds to 0 (raw 1 to 56) has a normaliser of 0: that axis
-    // of the plane collapses onto the centre line and the direction follows
-    // from the other axis alone. Nothing here divides by a normaliser.
-    v.own_direction = vfov_deg == 0 || hfov_deg == 0 || v.width == 0 || v.height == 0;
-    if (v.own_direction)
-        return v;
-
-    // The flip follows the q16 tilt and the quadrant rule the float one: they
-    // part where the q16 tilt rounds across 90 degrees.
-    v.flip = std::fabs(q16_to_float(v.cam_tilt_deg)) > 90.0f;
-    v.over = std::fabs(v.cam_tilt_f) > 90.0f;
-    const q16 k_deg = v.flip ? mirrored_tilt(v.cam_tilt_deg) : v.cam_tilt_deg;
-
-    const q16 half_hfov_rad = q16_mul(q16_halve(hfov_deg), q16_dtor);
-    const q16 half_vfov_rad = q16_mul(q16_halve(vfov_deg), q16_dtor);
-    with_lens_model(v.code, [&](auto model) {
-        v.kx = decltype(model)::template normaliser<M>(half_hfov_rad);
-        v.ky = decltype(model)::template normaliser<M>(half_vfov_rad);
-    });
-
-    v.cos_k = M::fx_cos(q16_deg_to_rad(k_deg));
-    v.sin_k = M::fx_sqrt(q16_sub(q16_one, q16_mul(v.cos_k, v.cos_k)));
-    if (k_deg < 0)
-        v.sin_k = q16_mul(v.sin_k, -q16_one);
-    return v;
-}
-
 // ---- stage 1: the picture-plane point and its off-axis angle ----------------
 
 template <class N>
@@ -161,21 +100,6 @@ struct PlanePoint {
     N theta_rad;
 };
 
-template <class M = RealMath>
-inline auto inverse_plane_point(const InverseView<float> &view, Screen displayed)
-{
-    Screen s = rotate_to_camera(view.rot, displayed);
-    if (view.flip)
-        s = {-s.x, -s.y};
-
-    const float x = view.kx * s.x;
-    const float y = view.ky * s.y;
-    const float rr = x * x + y * y;
-    const float rho = M::sqrtf(rr);
-    const float theta_rad = with_lens_model(view.code, [&](auto model) { return decltype(model)::template angle<M>(rho); });
-    return PlanePoint<float>{x, y, rr, rho, theta_rad};
-}
-
 // Positions beyond the right or bottom edge count as on it; the other sides
 // are taken as they are. Fixed point only: its screen quotients stay in q16.
 inline q16 limit_to_edge(int p, int size)
@@ -183,28 +107,6 @@ inline q16 limit_to_edge(int p, int size)
     const q16 v = q16_from_int(p);
     const q16 edge = q16_from_int(size);
     return v > edge ? edge : v;
-}
-
-template <class M = RealMath>
-[[gnu::always_inline]] inline auto inverse_plane_point(const InverseView<q16> &view, Pixel displayed)
-{
-    Pixel p;
-    rotate_pixel(*view.ctx, to_camera, displayed.x, displayed.y, &p.x, &p.y);
-    const q16 px = limit_to_edge(p.x, view.width);
-    const q16 py = limit_to_edge(p.y, view.height);
-    q16 sx = q16_double(q16_sub(q16_div(px, q16_from_int(view.width)), q16_half));
-    q16 sy = q16_double(q16_sub(q16_half, q16_div(py, q16_from_int(view.height))));
-    if (view.flip) {
-        sx = q16_mul(sx, -q16_one);
-        sy = q16_mul(sy, -q16_one);
-    }
-
-    const q16 x = q16_mul(view.kx, sx);
-    const q16 y = q16_mul(view.ky, sy);
-    const q16 rr = q16_add(q16_mul(x, x), q16_mul(y, y));
-    const q16 rho = M::fx_sqrt(rr);
-    const q16 theta_rad = with_lens_model(view.code, [&](auto model) { return decltype(model)::template angle<M>(rho); });
-    return PlanePoint<q16>{x, y, rr, rho, theta_rad};
 }
 
 // ---- stage 2: the unit direction, turned up by the camera tilt --------------
@@ -215,50 +117,6 @@ struct TurnedDirection {
     N up;       // sine of the elevation
     N forward;  // horizontal, along the camera's pan
 };
-
-// Below small_angle the plane point is already the sine-law direction, as
-// the forward projection made it.
-template <class M = RealMath>
-inline auto inverse_direction(const InverseView<float> &view, const PlanePoint<float> &p)
-{
-    float x, y, z;  // unit direction in the camera frame: right, up, forward (never behind)
-    if (beyond_small_angle(p.theta_rad)) {
-        const float sin_theta = M::sinf(p.theta_rad);
-        z = M::sqrtf(1.0f - sin_theta * sin_theta);
-        x = (sin_theta * p.x) / p.rho;
-        y = (sin_theta * p.y) / p.rho;
-    } else {
-        x = p.x;
-        y = p.y;
-        const float xx = x * x;
-        const float yy = y * y;
-        z = static_cast<float>(M::sqrt((1.0 - static_cast<double>(xx)) - static_cast<double>(yy)));
-    }
-
-    const float up = y * view.cos_k + z * view.sin_k;
-    const float forward = z * view.cos_k - y * view.sin_k;
-    return TurnedDirection<float>{x, up, forward};
-}
-
-template <class M = RealMath>
-[[gnu::always_inline]] inline auto inverse_direction(const InverseView<q16> &view, const PlanePoint<q16> &p)
-{
-    q16 x, y, z;  // unit direction in the camera frame: right, up, forward (never behind)
-    if (beyond_small_angle(p.theta_rad, p.rho)) {
-        const q16 sin_theta = M::fx_sin(p.theta_rad);
-        z = M::fx_sqrt(q16_sub(q16_one, q16_mul(sin_theta, sin_theta)));
-        x = q16_div(q16_mul(p.x, sin_theta), p.rho);
-        y = q16_div(q16_mul(p.y, sin_theta), p.rho);
-    } else {
-        x = p.x;
-        y = p.y;
-        z = M::fx_sqrt(q16_sub(q16_one, p.rr));
-    }
-
-    const q16 up = q16_add(q16_mul(z, view.sin_k), q16_mul(view.cos_k, y));
-    const q16 forward = q16_sub(q16_mul(view.cos_k, z), q16_mul(view.sin_k, y));
-    return TurnedDirection<q16>{x, up, forward};
-}
 
 // ---- stage 3: tilt and pan (arc sine, arc tangent), float in both ------------
 
@@ -282,73 +140,10 @@ inline float past_the_pole(float tilt_deg, float cam_tilt_deg, float up)
 
 inline float to_degrees_wide(double rad) { return static_cast<float>(rad * constants::rtod_wide); }
 
-// The tilt and the pan offset of a unit direction (right, up, forward) seen
-// by a camera whose tilt is cam_tilt_deg (over: beyond +-90).
-template <class M = RealMath>
-[[gnu::always_inline]] inline auto bearing_of(float right, float up, float forward, bool over, float cam_tilt_deg)
-{
-    // Rounding can carry the elevation sine just past 1 near the zenith;
-    // asin would give NaN for a perfectly valid position.
-    up = fm::clamp_unit(up);
-    Bearing b{to_degrees_wide(M::asin(static_cast<double>(up))), 0.0f, false};
-    bool behind;  // the direction lies past the zenith or nadir
-    if (forward == 0.0f && right == 0.0f) {
-        b.on_axis = true;
-        behind = over;
-    } else {
-        // forward 0 gives +-inf and so +-90.
-        b.offset_deg = to_degrees_wide(M::atan(static_cast<double>(right / forward)));
-        behind = over ? forward >= 0.0f : forward < 0.0f;
-    }
-    if (behind)
-        b.tilt_deg = past_the_pole(b.tilt_deg, cam_tilt_deg, up);
-    return b;
-}
+// ---- without a field of view --------------------------------------------------
 
-template <class M = RealMath>
-inline auto inverse_finish(const InverseView<float> &view, const TurnedDirection<float> &d)
-{
-    const Bearing b = bearing_of<M>(d.right, d.up, d.forward, view.over, view.cam_tilt_deg);
-    return Seen{angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
-}
-
-template <class M = RealMath>
-[[gnu::always_inline]] inline auto inverse_finish(const InverseView<q16> &view, const TurnedDirection<q16> &d)
-{
-    const Bearing b = bearing_of<M>(q16_to_float(d.right), q16_to_float(d.up), q16_to_float(d.forward), view.over,
-                                 view.cam_tilt_f);
-    const q16 pan_deg = b.on_axis ? view.cam_pan_deg : q16_add(view.cam_pan_deg, q16_from_float(b.offset_deg));
-    return SeenX{angles::wrap_once(pan_deg), q16_from_float(b.tilt_deg)};
-}
-
-// ---- one point and many ------------------------------------------------------
-
-inline Seen own_direction_of(const InverseView<float> &view) { return {view.cam_pan_deg, view.cam_tilt_deg, true}; }
-inline SeenX own_direction_of(const InverseView<q16> &view) { return {view.cam_pan_deg, view.cam_tilt_deg}; }
-
-template <class M = RealMath, class N, class Place>
-[[gnu::always_inline]] inline auto unproject_point(const InverseView<N> &view, Place displayed)
-{
-    if (view.own_direction)
-        return own_direction_of(view);
-    return inverse_finish<M>(view, inverse_direction<M>(view, inverse_plane_point<M>(view, displayed)));
-}
-
-// unproject_point for the places place(i), i in [0, count), through
-// `out(i, seen)`.
-template <class M = RealMath, class N, class Place, class Out>
-inline void unproject_points(const InverseView<N> &view, size_t count, Place &&place, Out &&out)
-{
-    if (view.own_direction) {
-        for (size_t i = 0; i < count; ++i)
-            out(i, own_direction_of(view));
-        return;
-    }
-    in_blocks(
-        count, [&](size_t i) { return inverse_plane_point<M>(view, place(i)); },
-        [&](const PlanePoint<N> &p) { return inverse_direction<M>(view, p); },
-        [&](size_t i, const PlanePoint<N> &, const TurnedDirection<N> &d) { out(i, inverse_finish<M>(view, d)); });
-}
+inline Seen<float> without_fov(const InverseView<float> &view) { return {view.cam_pan_deg, view.cam_tilt_deg, true}; }
+inline Seen<q16> without_fov(const InverseView<q16> &view) { return {view.cam_pan_deg, view.cam_tilt_deg}; }
 
 // ---- relative to the camera, fixed point -------------------------------------
 
@@ -380,46 +175,280 @@ struct RelativeViewX {
     return v;
 }
 
-inline SeenX relative_to_camera(const RelativeViewX &rel, SeenX seen)
+inline Seen<q16> relative_to_camera(const RelativeViewX &rel, Seen<q16> seen)
 {
     return {angles::reduce_turns(q16_sub(seen.pan_deg, rel.cam_pan_deg)),
             angles::reduce_turns(q16_sub(seen.tilt_deg, rel.cam_tilt_deg))};
 }
 
-// `inverse` is consulted only without the dewarp status.
-[[gnu::always_inline]] inline SeenX unproject_point_rel(const RelativeViewX &rel, const InverseView<q16> &inverse, Pixel displayed)
-{
-    SeenX seen;
-    if (!rel.dewarp) {
-        seen = unproject_point(inverse, displayed);
-    } else if (rel.width == 0 || rel.height == 0) {
-        // No picture: the camera's own direction.
-        seen = {rel.cam_pan_deg, rel.cam_tilt_deg};
-    } else {
-        // A dewarped picture maps position linearly to angle: the pan across
-        // the whole picture is absolute, the tilt relative to the camera's.
-        Pixel p;
-        rotate_pixel(*rel.ctx, to_camera, displayed.x, displayed.y, &p.x, &p.y);
-        // Rows below the picture wrap round to its top.
-        if (p.y > rel.height)
-            p.y = p.y % rel.height;
-        const q16 py = limit_to_edge(p.y, rel.height);
-        const q16 px = limit_to_edge(p.x, rel.width);
-        seen.pan_deg = q16_sub(q16_mul(rel.hfov_deg, q16_div(px, q16_from_int(rel.width))),
-                               q16_mul(rel.hfov_deg, q16_half));
-        seen.pan_deg = angles::wrap_once(seen.pan_deg);
-        seen.tilt_deg = q16_add(rel.cam_tilt_deg, q16_sub(q16_mul(rel.vfov_deg, q16_half),
-                                                          q16_mul(rel.vfov_deg, q16_div(py, q16_from_int(rel.height)))));
-    }
-    return relative_to_camera(rel, seen);
-}
+// ---- the stages ---------------------------------------------------------------
 
-// One pixel to its direction in fixed point: the exported call and the
-// remote camera's mappings.
-template <class M = RealMath>
-[[gnu::always_inline]] inline auto to_ptz_x(const vantro_context &ctx, Pixel displayed)
-{
-    return unproject_point<M>(inverse_view_x<M>(ctx), displayed);
-}
+template <class M>
+struct InverseKernels {
+    // ---- the camera's part ----
+
+    static InverseView<float> view_f(const vantro_context &ctx)
+    {
+        InverseView<float> v{};
+        v.code = ctx.projection_type;
+        v.rot = ctx.pic_rot;
+        v.cam_pan_deg = context::pan_f(ctx);
+        v.cam_tilt_deg = context::tilt_f(ctx);
+        const float hfov_deg = context::horiz_fov_f(ctx);
+        const float vfov_deg = context::vert_fov_f(ctx);
+        v.no_fov = vfov_deg == 0.0f || hfov_deg == 0.0f;
+        if (v.no_fov)
+            return v;
+
+        v.flip = std::fabs(v.cam_tilt_deg) > 90.0f;
+        v.over = v.flip;
+        const float k_deg = v.flip ? mirrored_tilt(v.cam_tilt_deg) : v.cam_tilt_deg;
+
+        const float half_hfov_rad = hfov_deg * 0.5f * constants::dtor;
+        const float half_vfov_rad = vfov_deg * 0.5f * constants::dtor;
+        with_lens_model<M>(v.code, [&](auto model) {
+            v.kx = decltype(model)::normaliser(half_hfov_rad);
+            v.ky = decltype(model)::normaliser(half_vfov_rad);
+        });
+
+        // sin K from cos K keeps the pair on the unit circle.
+        v.cos_k = M::cosf(k_deg * constants::dtor);
+        v.sin_k = M::sqrtf(1.0f - v.cos_k * v.cos_k);
+        if (k_deg < 0.0f)
+            v.sin_k = -v.sin_k;
+        return v;
+    }
+
+    [[gnu::always_inline]] static InverseView<q16> view_x(const vantro_context &ctx)
+    {
+        InverseView<q16> v{};
+        v.code = ctx.projection_type;
+        v.ctx = &ctx;
+        v.width = ctx.pic_width;
+        v.height = ctx.pic_height;
+        v.cam_tilt_f = context::tilt_f(ctx);
+        v.cam_pan_deg = context::pan_x(ctx);
+        v.cam_tilt_deg = context::tilt_x(ctx);
+        const q16 vfov_deg = context::vert_fov_x(ctx);
+        const q16 hfov_deg = context::horiz_fov_x(ctx);
+        // Only a field of view of exactly 0 has no picture plane. One whose
+        // half in radians rounds to 0 (raw 1 to 56) has a normaliser of 0:
+        // that axis of the plane collapses onto the centre line and the
+        // direction follows from the other axis alone. Nothing here divides
+        // by a normaliser.
+        v.no_fov = vfov_deg == 0 || hfov_deg == 0 || v.width == 0 || v.height == 0;
+        if (v.no_fov)
+            return v;
+
+        // The flip follows the q16 tilt and the quadrant rule the float one:
+        // they part where the q16 tilt rounds across 90 degrees.
+        v.flip = std::fabs(q16_to_float(v.cam_tilt_deg)) > 90.0f;
+        v.over = std::fabs(v.cam_tilt_f) > 90.0f;
+        const q16 k_deg = v.flip ? mirrored_tilt(v.cam_tilt_deg) : v.cam_tilt_deg;
+
+        const q16 half_hfov_rad = q16_mul(q16_halve(hfov_deg), q16_dtor);
+        const q16 half_vfov_rad = q16_mul(q16_halve(vfov_deg), q16_dtor);
+        with_lens_model<M>(v.code, [&](auto model) {
+            v.kx = decltype(model)::normaliser(half_hfov_rad);
+            v.ky = decltype(model)::normaliser(half_vfov_rad);
+        });
+
+        v.cos_k = M::fx_cos(q16_deg_to_rad(k_deg));
+        v.sin_k = M::fx_sqrt(q16_sub(q16_one, q16_mul(v.cos_k, v.cos_k)));
+        if (k_deg < 0)
+            v.sin_k = q16_mul(v.sin_k, -q16_one);
+        return v;
+    }
+
+    // ---- stage 1: the picture-plane point and its off-axis angle ----
+
+    static PlanePoint<float> plane_point(const InverseView<float> &view, Screen displayed)
+    {
+        Screen s = rotate_to_camera(view.rot, displayed);
+        if (view.flip)
+            s = {-s.x, -s.y};
+
+        const float x = view.kx * s.x;
+        const float y = view.ky * s.y;
+        const float rr = x * x + y * y;
+        const float rho = M::sqrtf(rr);
+        const float theta_rad = with_lens_model<M>(view.code, [&](auto model) { return decltype(model)::angle(rho); });
+        return {x, y, rr, rho, theta_rad};
+    }
+
+    [[gnu::always_inline]] static PlanePoint<q16> plane_point(const InverseView<q16> &view, Pixel displayed)
+    {
+        Pixel p;
+        rotate_pixel(*view.ctx, to_camera, displayed.x, displayed.y, &p.x, &p.y);
+        const q16 px = limit_to_edge(p.x, view.width);
+        const q16 py = limit_to_edge(p.y, view.height);
+        q16 sx = q16_double(q16_sub(q16_div(px, q16_from_int(view.width)), q16_half));
+        q16 sy = q16_double(q16_sub(q16_half, q16_div(py, q16_from_int(view.height))));
+        if (view.flip) {
+            sx = q16_mul(sx, -q16_one);
+            sy = q16_mul(sy, -q16_one);
+        }
+
+        const q16 x = q16_mul(view.kx, sx);
+        const q16 y = q16_mul(view.ky, sy);
+        const q16 rr = q16_add(q16_mul(x, x), q16_mul(y, y));
+        const q16 rho = M::fx_sqrt(rr);
+        const q16 theta_rad = with_lens_model<M>(view.code, [&](auto model) { return decltype(model)::angle(rho); });
+        return {x, y, rr, rho, theta_rad};
+    }
+
+    // ---- stage 2: the unit direction, turned up by the camera tilt ----
+
+    // Below small_angle the plane point is already the sine-law direction, as
+    // the forward projection made it.
+    static TurnedDirection<float> direction(const InverseView<float> &view,
+                                                                   const PlanePoint<float> &p)
+    {
+        float right, up, forward;  // the unit direction in the camera frame (never behind)
+        if (beyond_small_angle(p.theta_rad)) {
+            const float sin_theta = M::sinf(p.theta_rad);
+            forward = M::sqrtf(1.0f - sin_theta * sin_theta);
+            right = (sin_theta * p.x) / p.rho;
+            up = (sin_theta * p.y) / p.rho;
+        } else {
+            right = p.x;
+            up = p.y;
+            const float rr = right * right;
+            const float uu = up * up;
+            forward = static_cast<float>(M::sqrt((1.0 - static_cast<double>(rr)) - static_cast<double>(uu)));
+        }
+
+        const float turned_up = up * view.cos_k + forward * view.sin_k;
+        const float turned_forward = forward * view.cos_k - up * view.sin_k;
+        return {right, turned_up, turned_forward};
+    }
+
+    [[gnu::always_inline]] static TurnedDirection<q16> direction(const InverseView<q16> &view,
+                                                                 const PlanePoint<q16> &p)
+    {
+        q16 right, up, forward;  // the unit direction in the camera frame (never behind)
+        if (beyond_small_angle(p.theta_rad, p.rho)) {
+            const q16 sin_theta = M::fx_sin(p.theta_rad);
+            forward = M::fx_sqrt(q16_sub(q16_one, q16_mul(sin_theta, sin_theta)));
+            right = q16_div(q16_mul(p.x, sin_theta), p.rho);
+            up = q16_div(q16_mul(p.y, sin_theta), p.rho);
+        } else {
+            right = p.x;
+            up = p.y;
+            forward = M::fx_sqrt(q16_sub(q16_one, p.rr));
+        }
+
+        const q16 turned_up = q16_add(q16_mul(forward, view.sin_k), q16_mul(view.cos_k, up));
+        const q16 turned_forward = q16_sub(q16_mul(view.cos_k, forward), q16_mul(view.sin_k, up));
+        return {right, turned_up, turned_forward};
+    }
+
+    // ---- stage 3: tilt and pan (arc sine, arc tangent), float in both ----
+
+    // The tilt and the pan offset of a unit direction (right, up, forward)
+    // seen by a camera whose tilt is cam_tilt_deg (over: beyond +-90).
+    [[gnu::always_inline]] static Bearing bearing_of(float right, float up, float forward, bool over,
+                                                     float cam_tilt_deg)
+    {
+        // Rounding can carry the elevation sine just past 1 near the zenith;
+        // asin would give NaN for a perfectly valid position.
+        up = fm::clamp_unit(up);
+        Bearing b{to_degrees_wide(M::asin(static_cast<double>(up))), 0.0f, false};
+        bool behind;  // the direction lies past the zenith or nadir
+        if (forward == 0.0f && right == 0.0f) {
+            b.on_axis = true;
+            behind = over;
+        } else {
+            // forward 0 gives +-inf and so +-90.
+            b.offset_deg = to_degrees_wide(M::atan(static_cast<double>(right / forward)));
+            behind = over ? forward >= 0.0f : forward < 0.0f;
+        }
+        if (behind)
+            b.tilt_deg = past_the_pole(b.tilt_deg, cam_tilt_deg, up);
+        return b;
+    }
+
+    static Seen<float> finish(const InverseView<float> &view, const TurnedDirection<float> &d)
+    {
+        const Bearing b = bearing_of(d.right, d.up, d.forward, view.over, view.cam_tilt_deg);
+        return {angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
+    }
+
+    [[gnu::always_inline]] static Seen<q16> finish(const InverseView<q16> &view, const TurnedDirection<q16> &d)
+    {
+        const Bearing b = bearing_of(q16_to_float(d.right), q16_to_float(d.up), q16_to_float(d.forward), view.over,
+                                     view.cam_tilt_f);
+        const q16 pan_deg = b.on_axis ? view.cam_pan_deg : q16_add(view.cam_pan_deg, q16_from_float(b.offset_deg));
+        return {angles::wrap_once(pan_deg), q16_from_float(b.tilt_deg)};
+    }
+
+    // ---- one point and many ----
+
+    template <class N, class Place>
+    [[gnu::always_inline]] static Seen<N> unproject_point(const InverseView<N> &view, Place displayed)
+    {
+        if (view.no_fov)
+            return without_fov(view);
+        return finish(view, direction(view, plane_point(view, displayed)));
+    }
+
+    // unproject_point for the places place(i), i in [0, count), through
+    // `out(i, seen)`.
+    template <class N, class Place, class Out>
+    static void unproject_points(const InverseView<N> &view, size_t count, Place &&place, Out &&out)
+    {
+        if (view.no_fov) {
+            for (size_t i = 0; i < count; ++i)
+                out(i, without_fov(view));
+            return;
+        }
+        in_blocks(
+            count, [&](size_t i) { return plane_point(view, place(i)); },
+            [&](const PlanePoint<N> &p) { return direction(view, p); },
+            [&](size_t i, const PlanePoint<N> &, const TurnedDirection<N> &d) { out(i, finish(view, d)); });
+    }
+
+    // ---- relative to the camera, fixed point ----
+
+    // `inverse` is consulted only without the dewarp status.
+    [[gnu::always_inline]] static Seen<q16> unproject_point_rel(const RelativeViewX &rel,
+                                                                const InverseView<q16> &inverse, Pixel displayed)
+    {
+        Seen<q16> seen;
+        if (!rel.dewarp) {
+            seen = unproject_point(inverse, displayed);
+        } else if (rel.width == 0 || rel.height == 0) {
+            // No picture: the camera's own direction.
+            seen = {rel.cam_pan_deg, rel.cam_tilt_deg};
+        } else {
+            // A dewarped picture maps position linearly to angle: the pan
+            // across the whole picture is absolute, the tilt relative to the
+            // camera's.
+            Pixel p;
+            rotate_pixel(*rel.ctx, to_camera, displayed.x, displayed.y, &p.x, &p.y);
+            // Rows below the picture wrap round to its top.
+            if (p.y > rel.height)
+                p.y = p.y % rel.height;
+            const q16 py = limit_to_edge(p.y, rel.height);
+            const q16 px = limit_to_edge(p.x, rel.width);
+            seen.pan_deg = q16_sub(q16_mul(rel.hfov_deg, q16_div(px, q16_from_int(rel.width))),
+                                   q16_mul(rel.hfov_deg, q16_half));
+            seen.pan_deg = angles::wrap_once(seen.pan_deg);
+            seen.tilt_deg = q16_add(rel.cam_tilt_deg, q16_sub(q16_mul(rel.vfov_deg, q16_half),
+                                                              q16_mul(rel.vfov_deg, q16_div(py, q16_from_int(rel.height)))));
+        }
+        return relative_to_camera(rel, seen);
+    }
+
+    // One pixel to its direction in fixed point: the exported call and the
+    // remote camera's mappings.
+    [[gnu::always_inline]] static Seen<q16> to_ptz_x(const vantro_context &ctx, Pixel displayed)
+    {
+        return unproject_point(view_x(ctx), displayed);
+    }
+};
+
+// The library's kernels.
+using Inverse = InverseKernels<RealMath>;
 
 }  // namespace vantro::projection

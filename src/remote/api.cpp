@@ -1,6 +1,7 @@
 // The C interface of the remote camera.
 #include <cstdlib>
 
+#include "remote/pointing.h"
 #include "remote/store.h"
 #include "remote/window.h"
 #include "vantro.h"

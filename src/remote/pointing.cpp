@@ -3,6 +3,7 @@
 #include "context/context.h"
 #include "projection/forward.h"
 #include "projection/inverse.h"
+#include "remote/pointing.h"
 #include "remote/search.h"
 #include "remote/store.h"
 #include "remote/window.h"
@@ -13,7 +14,7 @@ namespace {
 
 void to_ptz_x(const vantro_context &ctx, q16 *pan, q16 *tilt, int x, int y)
 {
-    const projection::SeenX seen = projection::to_ptz_x(ctx, projection::Pixel{x, y});
+    const projection::Seen<q16> seen = projection::Inverse::to_ptz_x(ctx, projection::Pixel{x, y});
     *pan = seen.pan_deg;
     *tilt = seen.tilt_deg;
 }
@@ -65,7 +66,7 @@ int remote_to_pixel(vantro_context &ctx, int *px, int *py, q16 pan, q16 tilt, in
     if (!set_center(ctx, channel))
         return -1;
     if (!is_wide(context::horiz_fov_x(ctx))) {
-        const projection::ProjectedPixel p = projection::to_pixel_x(ctx, pan, tilt);
+        const projection::Projected<q16> p = projection::Forward::to_pixel_x(ctx, pan, tilt);
         *px = p.pixel.x;
         *py = p.pixel.y;
         return 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "context/context.h"
+#include "files/config_file.h"
 #include "files/paths.h"
 #include "files/scan.h"
 #include "outside/kvini.h"
@@ -23,6 +24,15 @@ constexpr std::size_t section_name_size = 15;
 // line of any length needs no more memory than that.
 constexpr std::size_t chunk_size = 100;
 
+// The values of a channel's section, each once, in any order.
+constexpr files::KeyField<ChannelValues> channel_keys[] = {
+    {"center_pan", &ChannelValues::center_pan},
+    {"center_tilt", &ChannelValues::center_tilt},
+    {"calibration_status", &ChannelValues::calibration_status},
+    {"auto_calibrated", &ChannelValues::auto_calibrated},
+};
+constexpr std::size_t channel_key_count = sizeof channel_keys / sizeof channel_keys[0];
+
 }  // namespace
 
 int load_channel_group(int channel, float *center_pan, float *center_tilt, int *calibration_status,
@@ -32,43 +42,38 @@ int load_channel_group(int channel, float *center_pan, float *center_tilt, int *
     int length = std::snprintf(name, sizeof name, "channel_%d", channel);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof name)
         return 0;
-    if (kvini_opencfg(paths::remote_config) == nullptr)
-        return 0;
 
-    bool have_pan = false, have_tilt = false, have_status = false, have_auto = false;
-    while (const kvini_entry *e = kvini_getcfg()) {
-        if (std::strcmp(e->group, name) != 0 || e->value == nullptr)
-            continue;
-        if (std::strcmp(e->key, "center_pan") == 0)
-            have_pan = files::scan_float(e->value, center_pan) || have_pan;
-        else if (std::strcmp(e->key, "center_tilt") == 0)
-            have_tilt = files::scan_float(e->value, center_tilt) || have_tilt;
-        else if (std::strcmp(e->key, "calibration_status") == 0)
-            have_status = files::scan_int(e->value, calibration_status) || have_status;
-        else if (std::strcmp(e->key, "auto_calibrated") == 0)
-            have_auto = files::scan_int(e->value, auto_calibrated) || have_auto;
-        if (have_pan && have_tilt && have_status && have_auto) {
-            kvini_closecfg();
-            return 1;
+    // A value that does not convert leaves what an earlier entry gave.
+    ChannelValues values{};
+    bool found[channel_key_count] = {};
+    std::size_t found_count = 0;
+    files::each_entry(paths::remote_config, [&](const kvini_entry &e) {
+        if (std::strcmp(e.group, name) != 0 || e.value == nullptr)
+            return true;
+        if (const files::KeyField<ChannelValues> *k = files::find_key(channel_keys, e.key)) {
+            const std::size_t i = static_cast<std::size_t>(k - channel_keys);
+            if (files::scan_field(values, *k, e.value) && !found[i]) {
+                found[i] = true;
+                ++found_count;
+            }
         }
-    }
-    kvini_closecfg();
-    return 0;
+        return found_count < channel_key_count;
+    });
+    // found is in channel_keys' order.
+    if (found[0])
+        *center_pan = values.center_pan;
+    if (found[1])
+        *center_tilt = values.center_tilt;
+    if (found[2])
+        *calibration_status = values.calibration_status;
+    if (found[3])
+        *auto_calibrated = values.auto_calibrated;
+    return found_count == channel_key_count ? 1 : 0;
 }
-
-namespace {
-
-bool config_exists()
-{
-    struct stat st;
-    return ::stat(paths::remote_config, &st) == 0;
-}
-
-}  // namespace
 
 bool set_center(vantro_context &ctx, int channel)
 {
-    if (!config_exists())
+    if (!files::exists(paths::remote_config))
         return false;
     float pan, tilt;
     int status, automatic;
@@ -80,7 +85,7 @@ bool set_center(vantro_context &ctx, int channel)
 
 std::optional<CalibrationFlags> read_calibration(int channel)
 {
-    if (!config_exists())
+    if (!files::exists(paths::remote_config))
         return std::nullopt;
     float pan, tilt;
     CalibrationFlags flags;
@@ -95,15 +100,14 @@ bool set_lens_fov(vantro_context &ctx)
     // overflow.
     if (static_cast<int64_t>(ctx.pic_width) * ctx.pic_height == 0)
         return false;
-    if (!config_exists() || kvini_opencfg(paths::remote_config) == nullptr)
+    if (!files::exists(paths::remote_config))
         return false;
     bool found = false;
     float vfov = 0.0f;
-    while (const kvini_entry *e = kvini_getcfg()) {
-        if (std::strcmp(e->group, "lens_fov") == 0 && std::strcmp(e->key, "vfov") == 0 && e->value != nullptr)
-            found = files::scan_float(e->value, &vfov) || found;
-    }
-    kvini_closecfg();
+    files::each_entry(paths::remote_config, [&](const kvini_entry &e) {
+        if (std::strcmp(e.group, "lens_fov") == 0 && std::strcmp(e.key, "vfov") == 0 && e.value != nullptr)
+            found = files::scan_float(e.value, &vfov) || found;
+    });
     if (!found)
         return false;
 

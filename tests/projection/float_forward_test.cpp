@@ -5,13 +5,13 @@
 
 #include "angles/pan.h"
 #include "float_test_support.h"
-#include "projection/projection.h"
+#include "projection/forward.h"
 #include "vantro.h"
 
 namespace vantro::test {
 namespace {
 
-using projection::off_axis_radius;
+constexpr auto off_axis_radius = projection::Forward::off_axis_radius;
 using angles::signed_pan_difference;
 
 struct ForwardCase {

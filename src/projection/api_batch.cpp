@@ -1,0 +1,116 @@
+// The C interface of the projections over arrays of points: the camera's
+// part once per call, then exactly the per-point steps of the single-point
+// functions (api.cpp), run stage by stage over blocks of points (the dewarp
+// mapping of the relative fixed-point form point by point: it has no calls
+// to overlap).
+#include <cstddef>
+
+#include "projection/forward.h"
+#include "projection/inverse.h"
+
+using namespace vantro;
+using namespace vantro::projection;
+
+extern "C" {
+
+// ---- float -----------------------------------------------------------------
+
+VANTRO_API void vantro_ptz_to_screen_batch(const vantro_context *ctx, float *sx, float *sy, float *off_axis,
+                                           const float *pan, const float *tilt, size_t count) noexcept
+{
+    Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+        sx[i] = p.screen.x;
+        sy[i] = p.screen.y;
+        if (off_axis != nullptr)
+            off_axis[i] = p.off_axis_deg;
+    });
+}
+
+VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int *py, float *off_axis,
+                                         const float *pan, const float *tilt, size_t count) noexcept
+{
+    const int width = ctx->pic_width;
+    const int height = ctx->pic_height;
+    Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+        const Pixel pixel = screen_to_pixels(width, height, p.screen);
+        px[i] = pixel.x;
+        py[i] = pixel.y;
+        if (off_axis != nullptr)
+            off_axis[i] = p.off_axis_deg;
+    });
+}
+
+VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, float *tilt, const int *px,
+                                      const int *py, size_t count) noexcept
+{
+    const int width = ctx->pic_width;
+    const int height = ctx->pic_height;
+    Inverse::unproject_points(
+        Inverse::view_f(*ctx), count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
+        [&](size_t i, const Seen<float> &seen) {
+            pan[i] = seen.pan_deg;
+            tilt[i] = seen.tilt_deg;
+        });
+}
+
+VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan, float *dtilt, const int *px,
+                                          const int *py, size_t count) noexcept
+{
+    const int width = ctx->pic_width;
+    const int height = ctx->pic_height;
+    const InverseView<float> view = Inverse::view_f(*ctx);
+    Inverse::unproject_points(
+        view, count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
+        [&](size_t i, const Seen<float> &seen) {
+            dpan[i] = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
+            dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
+        });
+}
+
+// ---- fixed point ---------------------------------------------------------
+
+VANTRO_API void vantro_to_pixel_x2_batch(const vantro_context *ctx, int *px, int *py, q16 *off_axis, const q16 *pan,
+                                         const q16 *tilt, size_t count) noexcept
+{
+    Forward::project_points(Forward::view_x(*ctx), pan, tilt, count, [&](size_t i, const Projected<q16> &p) {
+        px[i] = p.pixel.x;
+        py[i] = p.pixel.y;
+        if (off_axis != nullptr)
+            off_axis[i] = p.off_axis_deg;
+    });
+}
+
+VANTRO_API void vantro_to_ptz_x_batch(const vantro_context *ctx, q16 *pan, q16 *tilt, const int *px, const int *py,
+                                      size_t count) noexcept
+{
+    Inverse::unproject_points(
+        Inverse::view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
+        [&](size_t i, const Seen<q16> &seen) {
+            pan[i] = seen.pan_deg;
+            tilt[i] = seen.tilt_deg;
+        });
+}
+
+VANTRO_API void vantro_to_ptz_x_rel_batch(const vantro_context *ctx, q16 *dpan, q16 *dtilt, const int *px,
+                                          const int *py, size_t count) noexcept
+{
+    const RelativeViewX rel = relative_view_x(*ctx);
+    if (!rel.dewarp) {
+        Inverse::unproject_points(
+            Inverse::view_x(*ctx), count, [&](size_t i) { return Pixel{px[i], py[i]}; },
+            [&](size_t i, const Seen<q16> &seen) {
+                const Seen<q16> d = relative_to_camera(rel, seen);
+                dpan[i] = d.pan_deg;
+                dtilt[i] = d.tilt_deg;
+            });
+        return;
+    }
+    const InverseView<q16> inverse{};
+    for (size_t i = 0; i < count; ++i) {
+        const Seen<q16> d = Inverse::unproject_point_rel(rel, inverse, Pixel{px[i], py[i]});
+        dpan[i] = d.pan_deg;
+        dtilt[i] = d.tilt_deg;
+    }
+}
+
+}  // extern "C"
