@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "files/config_file.h"
 #include "files/paths.h"
 #include "outside/kvini.h"
 #include "ovra/config.h"
@@ -213,7 +214,7 @@ const std::string ovra_backup_name = "ovra.bak";
 
 std::string read_ovra_file(const char *path)
 {
-    if (!ovra::file_exists(path))
+    if (!files::exists(path))
         return "absent\n";
     vantro_ovra_context *c = nullptr;
     ovra::load(&c, path);

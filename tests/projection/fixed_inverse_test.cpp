@@ -234,11 +234,11 @@ TEST(ToPtzX, FieldsOfViewTooNarrowForQ16)
 TEST(ToPtzX, SmallAngleRuleEndsAtRaw6553)
 {
     FixedView v;
-    const auto view = vantro::projection::inverse_view_x(*v.ctx);
+    const auto view = vantro::projection::Inverse::view_x(*v.ctx);
     const q16 x = 6560;  // straight to the right, a radius the angle need not match
     for (q16 theta : {6552, 6553, 6554, 6555}) {
         const vantro::projection::PlanePoint<q16> p{x, 0, vantro::q16_mul(x, x), x, theta};
-        const auto d = vantro::projection::inverse_direction(view, p);
+        const auto d = vantro::projection::Inverse::direction(view, p);
         if (theta <= 6553)
             EXPECT_EQ(d.right, x) << theta;  // the plane point as it is
         else
