@@ -58,6 +58,47 @@ TEST_F(ToolStream, InputFilesAndStandardInputInOrder)
     EXPECT_NE(r.err.find("cannot read " + dir), std::string::npos) << r.err;
 }
 
+// Values that all read as numbers of their inputs are one point, whatever
+// files the directory holds; anything else names files.
+TEST_F(ToolStream, NumbersAreAPointAndOtherValuesFiles)
+{
+    file("10", "10 5\n");
+    file("5", "hello\n");
+    file("nan", "0 0\n");
+    file("1.5", "0 0\n");
+    struct Case {
+        Args args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {with(camera, {"10", "5"}), 0, p10_5 + "\n"},
+        {with(camera, {"+10", "5e0"}), 0, p10_5 + "\n"},
+        {with(camera, {"./10"}), 0, p10_5 + "\n"},
+        {with(camera, {"nan"}), 0, p0_0 + "\n"},
+        {with(camera, {"10", "5", "1"}), 2, ""},
+        {with(camera, {"10", "./5"}), 2, p10_5 + "\nerror\n"},
+        // Pixels are integers: 1.5 is a file there.
+        {{"pixel-to-screen", "--size", "1920x1080", "1.5"}, 0, "-1 1\n"},
+        {{"pixel-to-screen", "--size", "1920x1080", "960", "540"}, 0, "0 0\n"},
+    };
+    for (const auto &c : cases) {
+        auto r = vantro::test::vantro_tool_in(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << line(c.args) << r.err;
+        EXPECT_EQ(r.out, c.out) << line(c.args);
+    }
+    auto r = vantro::test::vantro_tool_in(dir, with(camera, {"10", "5", "1"}));
+    EXPECT_NE(r.err.find("expects 2 values (PAN TILT), got 3"), std::string::npos) << r.err;
+    // A missing file is named, with what its values would give as a point.
+    r = vantro::test::vantro_tool_in(dir, with(camera, {"10", "five"}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read five: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("as a point: TILT: 'five' is not a number"), std::string::npos) << r.err;
+    // The rule is stated where the conventions are.
+    EXPECT_NE(vantro_tool({"help", "conventions"}).out.find("a file named\n    10 is given as ./10"),
+              std::string::npos);
+    EXPECT_NE(vantro::test::read_file(VANTRO_TOOL_SOURCE_DIR "/vantro.1").find(".Pa ./10 ."), std::string::npos);
+}
+
 TEST_F(ToolStream, EveryInputLineHasItsOutputLine)
 {
     const std::string input = "# pan tilt name\n"

@@ -94,7 +94,7 @@ void add_zoom_fov(Tool &tool, CLI::App &app)
         "degrees)",
         {{"MAG", "magnification, 1 at REF_FOV"},
          {"REF_FOV", "horizontal field of view at magnification 1, degrees"},
-         {"ASPECT", "picture width over height: a number or a ratio such as 16/9 or 16:9"}},
+         {"ASPECT", "picture width over height: a number or a ratio such as 16/9 or 16:9", Syntax::ratio}},
         [](const Values &v) {
             float mag = parse_float("MAG", v[0]), ref = parse_float("REF_FOV", v[1]);
             float aspect = parse_ratio_f("ASPECT", v[2]);
@@ -150,7 +150,7 @@ void add_panorama(Tool &tool, CLI::App &app)
         "Pan and tilt of a pixel of an equirectangular panorama (prints: PAN TILT). The panorama spans --hfov "
         "and --vfov degrees over --size pixels with equal angles per pixel; --pan and --tilt give the direction "
         "of its centre.",
-        {{"X", "panorama column, 0 at the left edge"}, {"Y", "panorama row, 0 at the top edge"}},
+        {{"X", "panorama column, 0 at the left edge", Syntax::integer}, {"Y", "panorama row, 0 at the top edge", Syntax::integer}},
         [pano]() -> PointFn {
             auto ctx = std::shared_ptr<vantro_context>(make_context(*pano));
             return [ctx](const Values &v) {

@@ -18,7 +18,7 @@ void add_pixel_to_screen(Tool &tool, CLI::App &app)
     auto size = std::make_shared<std::string>();
     add_size_flag(add_point_command(tool, app, "pixel-to-screen",
                                     "Pixel to normalised screen coordinates (prints: SX SY)",
-                                    {{"X", "pixel column, 0 at the left edge"}, {"Y", "pixel row, 0 at the top edge"}},
+                                    pixel_inputs,
                                     [size]() -> PointFn {
                                         int w = 0, h = 0;
                                         parse_size("--size", *size, w, h);

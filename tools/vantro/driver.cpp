@@ -23,6 +23,9 @@
 
 namespace vantro::tool {
 
+const std::vector<Input> pixel_inputs = {{"X", "pixel column, 0 at the left edge", Syntax::integer},
+                                         {"Y", "pixel row, 0 at the top edge", Syntax::integer}};
+
 int report_error(std::ostream &err, const std::string &where, const std::string &message, int status)
 {
     err << where << ": " << message << '\n';
@@ -81,38 +84,61 @@ void add_stream_flags(CLI::App *c, StreamFlags &f, bool points)
     c->add_option("-s", f.skip, "Copy the first N lines of each input unchanged")->type_name("N")->group(g);
 }
 
-bool looks_like_number(const std::string &text)
+// One point when every value reads as a number of its input (the extra
+// values of a wrong count as the last input's); else input files.
+bool is_point(const std::vector<Input> &inputs, const std::vector<std::string> &values)
 {
-    try {
-        parse_float("", text);
-        return true;
-    } catch (const BadInput &) {
-        return false;
+    for (size_t k = 0; k < values.size(); ++k) {
+        const Syntax syntax = inputs[std::min(k, inputs.size() - 1)].syntax;
+        const bool number = syntax == Syntax::integer ? is_integer_text(values[k])
+                            : syntax == Syntax::ratio ? is_ratio_text(values[k])
+                                                      : is_decimal_text(values[k]);
+        if (!number)
+            return false;
     }
+    return true;
+}
+
+std::string count_problem(const std::vector<Input> &inputs, size_t given)
+{
+    std::string names;
+    for (const auto &i : inputs)
+        names += (names.empty() ? "" : " ") + i.name;
+    return "expects " + std::to_string(inputs.size()) + " values (" + names + "), got " + std::to_string(given);
 }
 
 int map_one_point(Io &io, const std::string &where, const std::vector<Input> &inputs, const PointFn &fn,
                   const StreamFlags &flags)
 {
     const Output output = output_of(flags);
-    const std::vector<std::string> &v = flags.args;
-    if (v.size() != inputs.size()) {
-        std::string names;
-        for (const auto &i : inputs)
-            names += (names.empty() ? "" : " ") + i.name;
-        const std::string count = "expects " + std::to_string(inputs.size()) + " values (" + names + "), got " +
-                                  std::to_string(v.size());
-        for (const auto &a : v)
-            if (!looks_like_number(a))
-                throw BadInput("no input file " + a + " (" + std::strerror(ENOENT) + "), and as a point it " +
-                               count);
-        throw BadInput(count);
-    }
-    Record r = fn(v);
+    if (flags.args.size() != inputs.size())
+        throw BadInput(count_problem(inputs, flags.args.size()));
+    Record r = fn(flags.args);
     print_record(io, output, r);
     if (!r.finite())
         return report_error(io, where, "the result is not a finite number", status_failure);
     return status_ok;
+}
+
+// Values meant as a point but one of them is not a number of its input: the
+// first input file that does not exist is named, with what the values give
+// as a point.
+void check_input_files(const std::vector<Input> &inputs, const PointFn &fn, const std::vector<std::string> &args)
+{
+    for (const auto &a : args) {
+        struct stat st;
+        if (a == "-" || ::stat(a.c_str(), &st) == 0)
+            continue;
+        const std::string missing = "cannot read " + a + ": " + std::strerror(errno);
+        if (args.size() != inputs.size())
+            throw BadInput(missing + "; as a point the values " + count_problem(inputs, args.size()));
+        try {
+            fn(args);
+        } catch (const BadInput &e) {
+            throw BadInput(missing + "; as a point: " + e.what());
+        }
+        throw BadInput(missing);
+    }
 }
 
 }  // namespace
@@ -126,13 +152,15 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
     CLI::App *sub = add_command(tool, parent, name, description, [&tool, flags, in, prepare] {
         return reporting_errors(tool.io, tool.where, [&] {
             const PointFn fn = prepare();
-            if (!flags->args.empty() && !names_inputs(flags->args))
+            if (!flags->args.empty() && is_point(*in, flags->args))
                 return map_one_point(tool.io, tool.where, *in, fn, *flags);
+            check_input_files(*in, fn, flags->args);
             return map_inputs(tool.io, tool.where, *in, fn, *flags);
         });
     });
     sub->add_option("VALUES", flags->args,
-                    "The values of one point, or input files ('-': standard input); none: standard input")
+                    "The values of one point when all are numbers, else input files ('-': standard input, "
+                    "./10 a file named 10); none: standard input")
         ->type_name("")
         ->allow_extra_args();
     add_stream_flags(sub, *flags, true);

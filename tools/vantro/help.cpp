@@ -42,6 +42,11 @@ Input and output
   the input files it names ("-" for standard input), or standard input, one
   point per line, and writes one line for each input line: output line N
   belongs to input line N.
+  - The arguments are one point when every one reads as a number, by the
+    rules the command reads its values with: decimal numbers such as 10, +5,
+    -2.5 or 1e3 (not nan or inf), integers for pixels. Anything else is a
+    list of input files, whatever files the directory holds: a file named
+    10 is given as ./10.
   - Values are separated by blanks or by one comma ("10,,5" is an error).
     -c 2,3 takes them from those columns (1 is the first); -s N copies the
     first N lines of each input unchanged. A UTF-8 byte-order mark is

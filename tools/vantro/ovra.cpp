@@ -153,7 +153,7 @@ void add_to_ptz(Tool &tool, CLI::App &group)
         "PTZ direction seen at a pixel of the overview picture (prints: PAN TILT, the pan wrapped by one turn "
         "into [-180, 180]). With --relative: the angles from the lens axis (prints: PAN TILT; pan 0 towards "
         "the top of the picture, growing clockwise; tilt the angle from the axis)",
-        {{"X", "pixel column, 0 at the left edge"}, {"Y", "pixel row, 0 at the top edge"}},
+        pixel_inputs,
         [f]() -> PointFn {
             std::shared_ptr<vantro_ovra_context> o(make_ovra(f->lens));
             std::shared_ptr<vantro_context> ctx(picture(f->size));

@@ -9,7 +9,6 @@ const char group[] = "Projection: direction to picture and back";
 
 const std::vector<Input> direction = {{"PAN", "pan in degrees, growing to the right"},
                                       {"TILT", "tilt in degrees, 0 the horizon, +90 straight up"}};
-const std::vector<Input> pixel = {{"X", "pixel column, 0 at the left edge"}, {"Y", "pixel row, 0 at the top edge"}};
 const std::vector<Input> screen = {{"SX", "screen x, -1 left edge to +1 right edge"},
                                    {"SY", "screen y, -1 bottom edge to +1 top edge"}};
 
@@ -137,7 +136,7 @@ void add_to_ptz(Tool &tool, CLI::App &app)
         "direction minus the camera's (prints: DPAN DTILT), what centres the camera on the pixel. With "
         "--fixed the pixel is one of the displayed picture (HEIGHTxWIDTH for rotations 90 and 270), and "
         "pixels beyond the right or bottom edge count as on it.",
-        pixel, [f] { return to_ptz_fn(*f); });
+        pixel_inputs, [f] { return to_ptz_fn(*f); });
     c->group(group);
     c->add_flag("--relative", f->relative, "Print the differences from the camera's direction");
     add_camera_flags(c, f->camera, camera_view | camera_fixed | camera_dewarp);

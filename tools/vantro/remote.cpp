@@ -185,7 +185,7 @@ void add_to_ptz(Tool &tool, CLI::App &group)
         tool, group, "to-ptz",
         "Remote pan and tilt that aim the channel's camera at a pixel (prints: PAN TILT; wide lenses, hfov of "
         "100 or more, through a window of the picture)",
-        {{"X", "pixel column, 0 at the left edge"}, {"Y", "pixel row, 0 at the top edge"}},
+        pixel_inputs,
         [f] { return to_ptz_fn(*f); });
     add_flags(c, *f, true);
 }
@@ -197,7 +197,7 @@ void add_zoom(Tool &tool, CLI::App &group)
         tool, group, "zoom",
         "Horizontal angle spanned on row Y by a region WIDTH pixels wide centred on column X (prints: ANGLE), "
         "the field of view the remote camera needs for it",
-        {{"X", "centre column of the region"}, {"Y", "row"}, {"WIDTH", "width of the region, pixels"}},
+        {{"X", "centre column of the region", Syntax::integer}, {"Y", "row", Syntax::integer}, {"WIDTH", "width of the region, pixels", Syntax::integer}},
         [f]() -> PointFn {
             Context ctx = remote_context(*f, true);
             return [ctx](const Values &v) {

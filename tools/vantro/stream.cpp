@@ -434,13 +434,6 @@ void print_record(Io &io, const Output &output, const Record &record)
     }
 }
 
-bool names_inputs(const std::vector<std::string> &args)
-{
-    struct stat st;
-    return std::any_of(args.begin(), args.end(),
-                       [&st](const std::string &a) { return a == "-" || ::stat(a.c_str(), &st) == 0; });
-}
-
 int map_inputs(Io &io, const std::string &where, const std::vector<Input> &inputs, const PointFn &fn,
                const StreamFlags &flags)
 {

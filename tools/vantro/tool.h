@@ -108,10 +108,18 @@ const char *model_name(int code);
 // Maps one point: the values are the command's inputs in order, as text.
 using PointFn = std::function<Record(const std::vector<std::string> &values)>;
 
+// The parser that reads an input: its syntax decides whether arguments are
+// a point's values or input files.
+enum class Syntax { decimal, integer, ratio };  // parse_float or parse_q16, parse_int, parse_ratio_f or _x
+
 struct Input {
     std::string name;  // as shown in help, e.g. "PAN"
     std::string help;  // e.g. "pan in degrees"
+    Syntax syntax = Syntax::decimal;
 };
+
+// The pixel X Y that the commands from a pixel take.
+extern const std::vector<Input> pixel_inputs;
 
 // A command that maps points: one point from its arguments, or one per line
 // of input files or standard input (stream.cpp). After the command line is
