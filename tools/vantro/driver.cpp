@@ -42,6 +42,11 @@ void report_note(Io &io, const std::string &where, const std::string &message)
     io.err << where << ": note: " << message << '\n';
 }
 
+void report_warning(Io &io, const std::string &where, const std::string &message)
+{
+    io.err << where << ": warning: " << message << '\n';
+}
+
 int reporting_errors(std::ostream &err, const std::string &where, const std::function<int()> &step)
 {
     try {

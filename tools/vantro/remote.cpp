@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 
 #include "files/paths.h"
+#include "files/scan.h"
 #include "tool.h"
 
 namespace vantro::tool {
@@ -35,6 +37,74 @@ std::string file_problem(const std::string &otherwise)
     return otherwise;
 }
 
+// The channels whose section name, "channel_%d" of the number, fits the
+// reader's 15-byte buffer; the library reads no other channel.
+constexpr int lowest_channel = -99999, highest_channel = 999999;
+
+bool readable_channel(int channel) { return channel >= lowest_channel && channel <= highest_channel; }
+
+std::string reader_section(int channel) { return "[channel_" + std::to_string(channel) + "]"; }
+
+// The headers of the file that the library's rewrite takes for the
+// channel's: a whole line "[channel_" then what "%d" reads as the channel,
+// then anything up to the closing "]". The reader sees only the one headed
+// exactly as "%d" prints the number.
+struct ChannelSections {
+    bool readable = false;            // a section the reader sees
+    std::vector<std::string> hidden;  // the others, as headed
+};
+
+ChannelSections channel_sections(int channel)
+{
+    ChannelSections found;
+    std::ifstream in(paths::remote_config.c_str(), std::ios::binary);
+    std::string line;
+    const std::string prefix = "[channel_";
+    while (std::getline(in, line)) {
+        // A last line without its newline is no header.
+        if (in.eof() || line.size() < prefix.size() + 1 || line.compare(0, prefix.size(), prefix) != 0 ||
+            line.back() != ']')
+            continue;
+        int number = 0;
+        if (files::convert_int(line.c_str() + prefix.size(), &number) == nullptr || number != channel)
+            continue;
+        if (line == reader_section(channel))
+            found.readable = true;
+        else
+            found.hidden.push_back(line);
+    }
+    return found;
+}
+
+std::string joined(const std::vector<std::string> &items)
+{
+    std::string o;
+    for (const auto &i : items)
+        o += (o.empty() ? "" : ", ") + i;
+    return o;
+}
+
+// Why channel N is not available: the number, the file, the section, or
+// the section's keys.
+std::string channel_problem(int channel)
+{
+    const std::string file = paths::remote_config.c_str();
+    if (!readable_channel(channel))
+        return "the library reads channels " + std::to_string(lowest_channel) + " to " +
+               std::to_string(highest_channel) + " only";
+    const std::string missing = file_problem("");
+    if (!missing.empty())
+        return missing;
+    const ChannelSections sections = channel_sections(channel);
+    if (sections.readable)
+        return "its section " + reader_section(channel) + " in " + file +
+               " lacks one of center_pan, center_tilt, calibration_status, auto_calibrated, or one is not a number";
+    return file + " has no section " + reader_section(channel) +
+           (sections.hidden.empty() ? ""
+                                    : " (the library does not read " + joined(sections.hidden) + " as channel " +
+                                          std::to_string(channel) + ")");
+}
+
 // A q16 context of this camera's picture. The fields of view come from the
 // flags, or else from the lens section of the configuration file.
 Context remote_context(const RemoteFlags &f, bool fov_flags)
@@ -55,10 +125,7 @@ Context remote_context(const RemoteFlags &f, bool fov_flags)
 void centre_on_channel(vantro_context *ctx, int channel)
 {
     if (vantro_get_remote_center(ctx, channel) != 0)
-        throw Failure("channel " + std::to_string(channel) + " is not available: " +
-                      file_problem(std::string(paths::remote_config.c_str()) +
-                                   " lacks it or one of center_pan, center_tilt, calibration_status, "
-                                   "auto_calibrated"));
+        throw Failure("channel " + std::to_string(channel) + " is not available: " + channel_problem(channel));
 }
 
 void add_flags(CLI::App *c, RemoteFlags &f, bool channel)
@@ -78,7 +145,7 @@ Record show(const RemoteFlags &f)
     centre_on_channel(ctx.get(), channel);
     int *flags = vantro_get_remote_calibrated(channel);
     if (flags == nullptr)
-        throw Failure("channel " + std::to_string(channel) + " is not available");
+        throw Failure("channel " + std::to_string(channel) + " is not available: " + channel_problem(channel));
     float pan = 0, tilt = 0;
     vantro_get_pantilt_f(ctx.get(), &pan, &tilt);
     Record r;
@@ -125,7 +192,20 @@ int set_centre(Tool &tool, const CentreFlags &f)
     if (f.values.size() != 3)
         throw BadInput("expects CHANNEL PAN TILT, got " + std::to_string(f.values.size()) + " values");
     const int channel = parse_int("CHANNEL", f.values[0]);
+    if (!readable_channel(channel))
+        throw BadInput("CHANNEL: " + f.values[0] + " could never be read back: the library reads channels " +
+                       std::to_string(lowest_channel) + " to " + std::to_string(highest_channel) + " only");
     const float pan = parse_float("PAN", f.values[1]), tilt = parse_float("TILT", f.values[2]);
+    // A section the rewrite takes for the channel's but the reader does not
+    // see: its flags cannot be read to keep them, and the values saved there
+    // cannot be read back.
+    const ChannelSections sections = channel_sections(channel);
+    if (!sections.readable && !sections.hidden.empty())
+        report_warning(tool.io, tool.where,
+                       "the library rewrites " + joined(sections.hidden) + " as channel " + std::to_string(channel) +
+                           " but reads channel " + std::to_string(channel) + " only from a section " +
+                           reader_section(channel) + ": what is saved there cannot be read back, and its flags "
+                           "were not read (those not given are 0)");
     int status = 0, automatic = 0;
     if (int *stored = vantro_get_remote_calibrated(channel)) {
         status = stored[0];

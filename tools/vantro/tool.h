@@ -30,6 +30,7 @@ struct Io {
 int report_error(std::ostream &err, const std::string &where, const std::string &message, int status);
 int report_error(Io &io, const std::string &where, const std::string &message, int status);
 void report_note(Io &io, const std::string &where, const std::string &message);
+void report_warning(Io &io, const std::string &where, const std::string &message);
 
 // The status `step` returns; a BadInput or Failure it throws is reported
 // after `where` and gives its exit status instead.
