@@ -44,6 +44,16 @@ TEST_F(FilesDoc, TheExamplesGiveWhatTheTextSays)
     vantro::test::write_file(camera + "/etc/vantro/remoteptz.conf", blocks[1]);
     EXPECT_EQ(run({"misalignment", "offset", "10", "0"}), (std::vector<std::string>{"0", "-6 4\n"}));
     EXPECT_EQ(run({"misalignment", "show"})[1].substr(0, 14), "status loaded\n");
+    // Without a step count, that axis's offset is 0, as the text says.
+    const std::string doc = vantro::test::read_file(VANTRO_DOCS_DIR "/files.md");
+    EXPECT_NE(doc.find("Without the line\n  `PAN_ROTATION_STEPS = 720`, the example above gives for\n"
+                       "  `vantro misalignment offset 10 0` the output `0 4`, status 0."),
+              std::string::npos);
+    std::string no_pan_steps = blocks[0];
+    no_pan_steps.erase(no_pan_steps.find("PAN_ROTATION_STEPS = 720\n"), 25);
+    vantro::test::write_file(camera + "/var/run/ptz/mo_data_file", no_pan_steps);
+    EXPECT_EQ(run({"misalignment", "offset", "10", "0"}), (std::vector<std::string>{"0", "0 4\n"}));
+    vantro::test::write_file(camera + "/var/run/ptz/mo_data_file", blocks[0]);
     EXPECT_EQ(run({"remote", "show", "--channel", "2"}), (std::vector<std::string>{"0", "12.5 -3.25 7 1\n"}));
     EXPECT_EQ(run({"remote", "lens-fov", "--size", "1920x1080"})[1], "98.666290283203125 6466194 55.5 3637248\n");
     // A save of channel 2 leaves the example as it is.
