@@ -139,6 +139,19 @@ TEST_F(ToolStream, ColumnsAndSkippedLines)
     }
 }
 
+// A line whose values do not split keeps the columns it does not use, as a
+// line with too few values does.
+TEST_F(ToolStream, LinesThatDoNotSplitKeepTheirColumns)
+{
+    auto r = vantro_tool(with(camera, {"-c", "2,3"}), "p9 100,,200\np8 100\np7 10 5\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "error p9\nerror p8\n" + p10_5 + " p7\n");
+    r = vantro_tool(with(camera, {"-c", "2,3", "--json"}), "p9 100,,200 # note\n");
+    EXPECT_EQ(r.out, "{\"error\": \"an empty value before a comma\", \"columns\": [\"p9\"], \"comment\": \"# note\"}\n");
+    r = vantro_tool(with(camera, {"--csv", "-c", "pan,tilt"}), "id,pan,tilt\nq1,\"10,5\n");
+    EXPECT_EQ(r.out, "x,y,off_axis,id\nerror,,,q1\n");
+}
+
 TEST_F(ToolStream, ByteOrderMarkAndEmptyValues)
 {
     const std::string bom = "\xEF\xBB\xBF";
@@ -189,6 +202,80 @@ TEST_F(ToolStream, CsvWithAHeaderRow)
     r = vantro_tool(with(camera, {"--csv", "-c", "pan,elevation"}), "pan,tilt\n1,2\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("-c: the header has no column 'elevation'"), std::string::npos) << r.err;
+}
+
+// The CSV header names the command's result columns whatever the rows give,
+// and a header that names the values chooses their columns.
+TEST_F(ToolStream, CsvHeaderNamesComeFromTheCommand)
+{
+    const Args pixels = {"pixel-to-screen", "--size", "1920x1080", "--csv"};
+    struct Case {
+        std::string input;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"id,x,y\np1,0,1080\n", 0, "sx,sy,id\n-1,-1,p1\n"},
+        {"ID,Y,X\np1,1080,0\n", 0, "sx,sy,ID\n-1,-1,p1\n"},
+        {"id,x,y\n", 0, "sx,sy,id\n"},
+        {"id,x,y\np1,a,2\n", 2, "sx,sy,id\nerror,,p1\n"},
+        {"a,b\n0,1080\n", 0, "sx,sy\n-1,-1\n"},
+    };
+    for (const auto &c : cases) {
+        auto r = vantro_tool(pixels, c.input);
+        EXPECT_EQ(r.status, c.status) << c.input << r.err;
+        EXPECT_EQ(r.out, c.out) << c.input;
+    }
+    // q16 and flag-dependent names too, from a header alone.
+    EXPECT_EQ(vantro_tool({"pan-delta", "--fixed", "--csv"}, "name,a,b\n").out, "delta,delta_raw,name\n");
+    EXPECT_EQ(vantro_tool(with(camera, {"--csv", "--where", "--fixed"}), "pan,tilt\n").out,
+              "x,y,off_axis,off_axis_raw,where\n");
+    EXPECT_EQ(vantro_tool({"to-ptz", "--hfov", "60", "--size", "1920x1080", "--relative", "--csv"}, "x,y\n").out,
+              "dpan,dtilt\n");
+    struct Refused {
+        Args args;
+        std::string input, message;
+    } refused[] = {
+        {pixels, "x,id,x2\n1,p,2\n", "the header names some of the values (X Y) but not Y"},
+        {pixels, "x,y,X\n1,2,3\n", "the header has two columns named X (columns 1 and 3)"},
+        {with(pixels, {"-c", "2,2"}), "id,x,y\n", "-c: column 2 is given for both X and Y"},
+        {with(pixels, {"-c", "x,2"}), "id,x,y\n", "-c: column 2 is given for both X and Y"},
+        {{"pixel-to-screen", "--size", "1920x1080", "-c", "2,2"}, "1 2\n", "-c: column 2 is given for both"},
+        {{"pixel-to-screen", "--size", "1920x1080", "-c", "2"}, "1 2\n", "-c: 2 names 1 column, the command"},
+    };
+    for (const auto &c : refused) {
+        auto r = vantro_tool(c.args, c.input);
+        EXPECT_EQ(r.status, 2) << c.input;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// Every result header a command gives for a row it gives for a header alone.
+TEST_F(ToolStream, HeadersOfAllPointCommands)
+{
+    const Args fov = {"--hfov", "60", "--size", "1920x1080"};
+    const Args commands[] = {
+        with({"to-pixel"}, fov),    with({"to-screen"}, fov), with({"to-ptz"}, fov), with({"from-screen"}, fov),
+        {"pixel-to-screen", "--size", "1920x1080"}, {"screen-to-pixel", "--size", "1920x1080"},
+        {"pan-delta"}, {"wrap-pan"}, {"great-circle"}, {"zoom-magnification"}, {"zoom-fov"}, {"to-vector"},
+        {"from-vector"}, with({"panorama"}, fov), {"misalignment", "offset"}, {"misalignment", "compensate"},
+        {"ovra", "to-ptz", "--size", "1920x1080"}, {"ovra", "to-pixel", "--size", "1920x1080"},
+        {"remote", "zoom", "--hfov", "60", "--size", "1920x1080"},
+    };
+    for (const Args &c : commands) {
+        for (const char *fixed : {"", "--fixed"}) {
+            Args args = with(c, {"--csv"});
+            if (*fixed != 0 && vantro_tool(with(c, {"--help"})).out.find("--fixed") == std::string::npos)
+                continue;
+            if (*fixed != 0)
+                args.push_back(fixed);
+            const std::string header = "c1,c2,c3,c4,c5\n";
+            auto alone = vantro_tool(args, header);
+            auto row = vantro_tool(args, header + "1,1,1,1,1\n");
+            EXPECT_EQ(alone.status, 0) << line(args) << alone.err;
+            EXPECT_EQ(row.status, 0) << line(args) << row.err;
+            EXPECT_EQ(alone.out, row.out.substr(0, row.out.find('\n') + 1)) << line(args) << row.err;
+        }
+    }
 }
 
 TEST_F(ToolStream, DecimalsOnRequest)

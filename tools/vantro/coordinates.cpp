@@ -22,12 +22,12 @@ void add_pixel_to_screen(Tool &tool, CLI::App &app)
                                     [size]() -> PointFn {
                                         int w = 0, h = 0;
                                         parse_size("--size", *size, w, h);
-                                        return [w, h](const std::vector<std::string> &v) {
+                                        return {[w, h](const std::vector<std::string> &v) {
                                             int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
                                             float sx = 0.0f, sy = 0.0f;
                                             vantro_pixels_to_screen(w, h, px, py, &sx, &sy);
                                             return Record().f("sx", sx).f("sy", sy);
-                                        };
+                                        }, Record().f("sx", 0).f("sy", 0)};
                                     }),
                   *size);
 }
@@ -45,12 +45,12 @@ void add_screen_to_pixel(Tool &tool, CLI::App &app)
             [size]() -> PointFn {
                 int w = 0, h = 0;
                 parse_size("--size", *size, w, h);
-                return [w, h](const std::vector<std::string> &v) {
+                return {[w, h](const std::vector<std::string> &v) {
                     float sx = parse_float("SX", v[0]), sy = parse_float("SY", v[1]);
                     int px = 0, py = 0;
                     vantro_screen_to_pixels(w, h, sx, sy, &px, &py);
                     return Record().i("x", px).i("y", py);
-                };
+                }, Record().i("x", 0).i("y", 0)};
             }),
         *size);
 }

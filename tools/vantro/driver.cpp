@@ -82,7 +82,10 @@ void add_stream_flags(CLI::App *c, StreamFlags &f, bool points)
     c->add_option("-d", f.decimals, "Print floats and q16 degrees with N decimals")->type_name("N")->group(g);
     if (!points)
         return;
-    c->add_flag("--csv", f.csv, "Read and write CSV with a header row")->group(g);
+    c->add_flag("--csv", f.csv,
+                "Read and write CSV with a header row; without -c the values are the columns the header names "
+                "as the values below (any case)")
+        ->group(g);
     c->add_option("-c", f.columns, "The input columns of the values, e.g. 2,3 (with --csv also names)")
         ->type_name("COLS")
         ->group(g);

@@ -55,9 +55,13 @@ Input and output
   - A point's line holds its results, then the input columns it did not
     use, then the line's trailing "# comment", if any.
   - A point without a result reads "error" (then the other columns), with a
-    message on standard error.
-  --csv reads CSV with a header row (-c may name its columns) and writes CSV
-  with a header row: the result columns, then the other input columns.
+    message on standard error; so does a line whose values do not split.
+  --csv reads CSV with a header row and writes CSV with a header row: the
+  result columns as the command names them, then the other input columns.
+  Without -c the values come from the columns the header names as the
+  command's values (X and Y, PAN and TILT, ... as its help writes them, in
+  any case), or from the first columns when it names none; -c may give
+  header names or column numbers. A column serves one value only.
   --json writes one JSON object per line: the results by name (non-finite
   numbers as null), "columns" and "comment" for what was carried along,
   {"comment": ...} for a line without a point and {"error": ...} for a point

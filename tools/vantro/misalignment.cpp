@@ -104,18 +104,18 @@ void add_offset(Tool &tool, CLI::App &group)
         [&tool, fixed]() -> PointFn {
             Context ctx = calibrated_context(*fixed, tool);
             if (*fixed)
-                return [ctx](const Values &v) {
+                return {[ctx](const Values &v) {
                     q16 zoom = parse_q16("ZOOM", v[0]), tilt = parse_q16("TILT", v[1]);
                     q16 p = 0, t = 0;
                     vantro_get_misalignment_offset(ctx.get(), zoom, tilt, &p, &t);
                     return Record().x("pan_offset", p).x("tilt_offset", t);
-                };
-            return [ctx](const Values &v) {
+                }, Record().x("pan_offset", 0).x("tilt_offset", 0)};
+            return {[ctx](const Values &v) {
                 float zoom = parse_float("ZOOM", v[0]), tilt = parse_float("TILT", v[1]);
                 float p = 0, t = 0;
                 vantro_get_misalignment_offset_f(ctx.get(), zoom, tilt, &p, &t);
                 return Record().f("pan_offset", p).f("tilt_offset", t);
-            };
+            }, Record().f("pan_offset", 0).f("tilt_offset", 0)};
         });
     c->add_flag("--fixed", *fixed, "Use the fixed-point lookup (vantro_get_misalignment_offset)");
 }
@@ -130,18 +130,18 @@ PointFn compensate_fn(Tool &tool, const CompensateFlags &f)
     Context ctx = calibrated_context(f.fixed, tool);
     const int flag = f.undo ? 0 : 1;
     if (f.fixed)
-        return [ctx, flag](const Values &v) {
+        return {[ctx, flag](const Values &v) {
             q16 zoom = parse_q16("ZOOM", v[0]), pan = parse_q16("PAN", v[1]), tilt = parse_q16("TILT", v[2]);
             q16 p = 0, t = 0;
             vantro_compensate_misalignment_offset(ctx.get(), zoom, flag, pan, tilt, &p, &t);
             return Record().x("pan", p).x("tilt", t);
-        };
-    return [ctx, flag](const Values &v) {
+        }, Record().x("pan", 0).x("tilt", 0)};
+    return {[ctx, flag](const Values &v) {
         float zoom = parse_float("ZOOM", v[0]), pan = parse_float("PAN", v[1]), tilt = parse_float("TILT", v[2]);
         float p = 0, t = 0;
         vantro_compensate_misalignment_offset_f(ctx.get(), zoom, flag, pan, tilt, &p, &t);
         return Record().f("pan", p).f("tilt", t);
-    };
+    }, Record().f("pan", 0).f("tilt", 0)};
 }
 
 void add_compensate(Tool &tool, CLI::App &group)

@@ -158,7 +158,7 @@ void add_to_ptz(Tool &tool, CLI::App &group)
             std::shared_ptr<vantro_ovra_context> o(make_ovra(f->lens));
             std::shared_ptr<vantro_context> ctx(picture(f->size));
             const bool relative = f->relative;
-            return [o, ctx, relative](const Values &v) {
+            return {[o, ctx, relative](const Values &v) {
                 int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
                 float pan = 0, tilt = 0;
                 if (relative)
@@ -166,7 +166,7 @@ void add_to_ptz(Tool &tool, CLI::App &group)
                 else
                     vantro_ovra_to_ptz_f(o.get(), ctx.get(), &pan, &tilt, px, py);
                 return Record().f("pan", pan).f("tilt", tilt);
-            };
+            }, Record().f("pan", 0).f("tilt", 0)};
         });
     c->add_option("--size", f->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
     c->add_flag("--relative", f->relative, "Print the angles relative to the lens axis");
@@ -182,12 +182,12 @@ void add_to_pixel(Tool &tool, CLI::App &group)
         [f]() -> PointFn {
             std::shared_ptr<vantro_ovra_context> o(make_ovra(f->lens));
             std::shared_ptr<vantro_context> ctx(picture(f->size));
-            return [o, ctx](const Values &v) {
+            return {[o, ctx](const Values &v) {
                 float pan = parse_float("PAN", v[0]), tilt = parse_float("TILT", v[1]);
                 int px = 0, py = 0;
                 vantro_ovra_to_pixel_f(o.get(), ctx.get(), &px, &py, pan, tilt);
                 return Record().i("x", px).i("y", py);
-            };
+            }, Record().i("x", 0).i("y", 0)};
         });
     c->add_option("--size", f->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
     add_ovra_flags(c, f->lens);

@@ -39,23 +39,29 @@ PointFn to_pixel_fn(const Flags &f)
     if (f.camera.fixed) {
         if (ctx->pic_rot == 90 || ctx->pic_rot == 270)
             std::swap(w, h);  // the displayed picture
-        return [ctx, w, h, where](const std::vector<std::string> &v) {
+        Record shape;
+        shape.i("x", 0).i("y", 0).x("off_axis", 0);
+        place(shape, 0, 0, w, h, false, where);
+        return {[ctx, w, h, where](const std::vector<std::string> &v) {
             q16 pan = parse_q16("PAN", v[0]), tilt = parse_q16("TILT", v[1]);
             int px = 0, py = 0;
             q16 off = vantro_to_pixel_x2(ctx.get(), &px, &py, pan, tilt);
             Record r;
             r.i("x", px).i("y", py).x("off_axis", off);
             return place(r, px, py, w, h, off > 90 * 65536, where);
-        };
+        }, shape};
     }
-    return [ctx, w, h, where](const std::vector<std::string> &v) {
+    Record shape;
+    shape.i("x", 0).i("y", 0).f("off_axis", 0);
+    place(shape, 0, 0, w, h, false, where);
+    return {[ctx, w, h, where](const std::vector<std::string> &v) {
         float pan = parse_float("PAN", v[0]), tilt = parse_float("TILT", v[1]);
         int px = 0, py = 0;
         float off = vantro_to_pixel_f2(ctx.get(), &px, &py, pan, tilt);
         Record r;
         r.i("x", px).i("y", py).f("off_axis", off);
         return place(r, px, py, w, h, off > 90.0f, where);
-    };
+    }, shape};
 }
 
 void add_to_pixel(Tool &tool, CLI::App &app)
@@ -84,12 +90,12 @@ void add_to_screen(Tool &tool, CLI::App &app)
         "Normalised screen position of a direction (prints: SX SY OFF_AXIS), OFF_AXIS as for to-pixel",
         direction, [f]() -> PointFn {
             Context ctx(make_context(f->camera));
-            return [ctx](const std::vector<std::string> &v) {
+            return {[ctx](const std::vector<std::string> &v) {
                 float pan = parse_float("PAN", v[0]), tilt = parse_float("TILT", v[1]);
                 float sx = 0, sy = 0;
                 float off = vantro_ptz_to_screen(ctx.get(), &sx, &sy, pan, tilt);
                 return Record().f("sx", sx).f("sy", sy).f("off_axis", off);
-            };
+            }, Record().f("sx", 0).f("sy", 0).f("off_axis", 0)};
         });
     c->group(group);
     add_camera_flags(c, f->camera, camera_view);
@@ -102,7 +108,7 @@ PointFn to_ptz_fn(const Flags &f)
     if (f.camera.dewarp && !(f.camera.fixed && relative))
         throw BadInput("--dewarp acts only with --fixed --relative");
     if (f.camera.fixed)
-        return [ctx, relative](const std::vector<std::string> &v) {
+        return {[ctx, relative](const std::vector<std::string> &v) {
             int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
             q16 a = 0, b = 0;
             if (relative) {
@@ -111,8 +117,8 @@ PointFn to_ptz_fn(const Flags &f)
             }
             vantro_to_ptz_x(ctx.get(), &a, &b, px, py);
             return Record().x("pan", a).x("tilt", b);
-        };
-    return [ctx, relative](const std::vector<std::string> &v) {
+        }, relative ? Record().x("dpan", 0).x("dtilt", 0) : Record().x("pan", 0).x("tilt", 0)};
+    return {[ctx, relative](const std::vector<std::string> &v) {
         int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
         float a = 0, b = 0;
         if (relative) {
@@ -121,7 +127,7 @@ PointFn to_ptz_fn(const Flags &f)
         }
         vantro_to_ptz_f(ctx.get(), &a, &b, px, py);
         return Record().f("pan", a).f("tilt", b);
-    };
+    }, relative ? Record().f("dpan", 0).f("dtilt", 0) : Record().f("pan", 0).f("tilt", 0)};
 }
 
 void add_to_ptz(Tool &tool, CLI::App &app)
@@ -149,12 +155,12 @@ void add_from_screen(Tool &tool, CLI::App &app)
         tool, app, "from-screen", "Direction seen at a normalised screen position (prints: PAN TILT, as to-ptz)",
         screen, [f]() -> PointFn {
             Context ctx(make_context(f->camera));
-            return [ctx](const std::vector<std::string> &v) {
+            return {[ctx](const std::vector<std::string> &v) {
                 float sx = parse_float("SX", v[0]), sy = parse_float("SY", v[1]);
                 float pan = 0, tilt = 0;
                 vantro_screen_to_ptz(ctx.get(), &pan, &tilt, sx, sy);
                 return Record().f("pan", pan).f("tilt", tilt);
-            };
+            }, Record().f("pan", 0).f("tilt", 0)};
         });
     c->group(group);
     add_camera_flags(c, f->camera, camera_view);

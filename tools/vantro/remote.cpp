@@ -249,13 +249,13 @@ PointFn to_ptz_fn(const RemoteFlags &f)
 {
     Context ctx = remote_context(f, true);
     centre_on_channel(ctx.get(), channel_of(f));
-    return [ctx](const Values &v) {
+    return {[ctx](const Values &v) {
         int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
         q16 pan = 0, tilt = 0;
         if (vantro_to_remote_ptz(ctx.get(), &pan, &tilt, px, py) != 0)
             throw Failure("out of memory");
         return Record().x("pan", pan).x("tilt", tilt);
-    };
+    }, Record().x("pan", 0).x("tilt", 0)};
 }
 
 void add_to_ptz(Tool &tool, CLI::App &group)
@@ -280,10 +280,10 @@ void add_zoom(Tool &tool, CLI::App &group)
         {{"X", "centre column of the region", Syntax::integer}, {"Y", "row", Syntax::integer}, {"WIDTH", "width of the region, pixels", Syntax::integer}},
         [f]() -> PointFn {
             Context ctx = remote_context(*f, true);
-            return [ctx](const Values &v) {
+            return {[ctx](const Values &v) {
                 int px = parse_int("X", v[0]), py = parse_int("Y", v[1]), width = parse_int("WIDTH", v[2]);
                 return Record().x("angle", vantro_to_remote_zoom(ctx.get(), px, py, width));
-            };
+            }, Record().x("angle", 0)};
         });
     add_flags(c, *f, false);
 }
@@ -293,14 +293,14 @@ PointFn to_pixel_fn(const RemoteFlags &f)
     Context ctx = remote_context(f, true);
     const int channel = channel_of(f);
     centre_on_channel(ctx.get(), channel);
-    return [ctx, channel](const Values &v) {
+    return {[ctx, channel](const Values &v) {
         q16 pan = parse_q16("PAN", v[0]), tilt = parse_q16("TILT", v[1]);
         int px = 0, py = 0;
         if (vantro_remote_to_pixel(ctx.get(), &px, &py, pan, tilt, channel) != 0)
             throw Failure("no pixel found: the search left the picture twice or did not come within half a "
                           "degree in 151 steps");
         return Record().i("x", px).i("y", py);
-    };
+    }, Record().i("x", 0).i("y", 0)};
 }
 
 void add_to_pixel(Tool &tool, CLI::App &group)

@@ -107,7 +107,16 @@ const char *model_name(int code);
 
 // --- commands that map points ---------------------------------------------------
 // Maps one point: the values are the command's inputs in order, as text.
-using PointFn = std::function<Record(const std::vector<std::string> &values)>;
+using MapFn = std::function<Record(const std::vector<std::string> &values)>;
+
+// The mapping of a command's points, with the fields of its results (a
+// record of zeros): they name the CSV columns also when no point gives a
+// result.
+struct PointFn {
+    MapFn map;
+    Record shape;
+    Record operator()(const std::vector<std::string> &values) const { return map(values); }
+};
 
 // The parser that reads an input: its syntax decides whether arguments are
 // a point's values or input files.
