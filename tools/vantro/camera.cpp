@@ -1,5 +1,6 @@
 // The flags that describe a camera, the --camera file that can give them,
 // and the context built from them.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -171,28 +172,35 @@ ContextPtr new_context(bool fixed)
     return c;
 }
 
+namespace {
+
+// The names of the projection models by their codes, and the rotations.
+const std::vector<std::string> model_names = {"orthographic", "equidistant", "rectilinear"};
+const std::vector<std::string> rotation_values = {"0", "90", "180", "270", "360"};
+
+}  // namespace
+
+const std::vector<std::string> *flag_values(const std::string &flag)
+{
+    if (flag == "model")
+        return &model_names;
+    if (flag == "rotation")
+        return &rotation_values;
+    return nullptr;
+}
+
 int parse_model(const std::string &text)
 {
     if (text.empty())
         return -1;
-    if (text == "orthographic" || text == "0")
-        return 0;
-    if (text == "equidistant" || text == "1")
-        return 1;
-    if (text == "rectilinear" || text == "2")
-        return 2;
+    for (size_t code = 0; code < model_names.size(); ++code)
+        if (text == model_names[code] || text == std::to_string(code))
+            return static_cast<int>(code);
     throw BadInput("--model: unknown model '" + text + "' (orthographic, equidistant or rectilinear, or 0, 1, 2)" +
-                   did_you_mean(text, {"orthographic", "equidistant", "rectilinear"}));
+                   did_you_mean(text, model_names));
 }
 
-const char *model_name(int code)
-{
-    switch (code) {
-    case 0: return "orthographic";
-    case 1: return "equidistant";
-    default: return "rectilinear";
-    }
-}
+const char *model_name(int code) { return model_names[code >= 0 && code <= 1 ? code : 2].c_str(); }
 
 void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts)
 {
@@ -257,7 +265,7 @@ ContextPtr make_context(const CameraFlags &flags)
         set_angles_float(flags, ctx);
     if (!flags.rotation.empty()) {
         int r = parse_int("--rotation", flags.rotation);
-        if (r != 0 && r != 90 && r != 180 && r != 270 && r != 360)
+        if (std::find(rotation_values.begin(), rotation_values.end(), std::to_string(r)) == rotation_values.end())
             throw BadInput("--rotation: " + flags.rotation + " is not 0, 90, 180, 270 or 360");
         vantro_set_pic_rot(ctx, r);
     }

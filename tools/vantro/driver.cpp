@@ -237,6 +237,7 @@ void add_commands(Tool &tool, CLI::App &app)
 
 void set_up(CLI::App &app, Globals &g)
 {
+    use_help_formatter(app);
     app.require_subcommand(1);
     // Global flags also after the command (vantro to-pixel --root DIR ...).
     app.fallthrough();
@@ -257,6 +258,11 @@ void set_up(CLI::App &app, Globals &g)
 int parse(CLI::App &app, Tool &tool, const std::vector<std::string> &given, bool &run_action)
 {
     const std::vector<std::string> args = values_after_separator(app, given);
+    run_action = false;
+    if (asks_for_version(app, args)) {
+        tool.io.out << "vantro " << VANTRO_VERSION << '\n';
+        return status_ok;
+    }
     std::vector<const char *> argv;
     for (const auto &a : args)
         argv.push_back(a.c_str());
@@ -269,7 +275,8 @@ int parse(CLI::App &app, Tool &tool, const std::vector<std::string> &given, bool
             return status_ok;
         }
         const ParseProblem p = explain_parse_error(app, args, e);
-        return report_error(tool.io, p.where, p.message + "\nRun 'vantro help" + p.where.substr(6) + "' for usage.",
+        return report_error(tool.io, p.where,
+                            p.message + (p.usage ? "\nRun 'vantro help" + p.where.substr(6) + "' for usage." : ""),
                             status_bad_input);
     } catch (const BadInput &e) {
         // From the checks once a command's flags are parsed; a mistyped flag

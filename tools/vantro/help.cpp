@@ -157,12 +157,16 @@ std::vector<std::string> command_names(const CLI::App &app)
 std::vector<std::string> flag_names(const CLI::App &app)
 {
     std::vector<std::string> names;
+    auto add = [&names](const std::string &name) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
     for (const CLI::App *a = &app; a != nullptr; a = a->get_parent())
         for (const CLI::Option *o : a->get_options({})) {
             for (const auto &s : o->get_snames())
-                names.push_back("-" + s);
+                add("-" + s);
             for (const auto &l : o->get_lnames())
-                names.push_back("--" + l);
+                add("--" + l);
         }
     return names;
 }
@@ -197,10 +201,19 @@ struct HelpFlags {
     std::vector<std::string> words;
     bool commands = false;
     bool flags = false;
+    std::string values;
 };
 
 int help_action(Io &io, const CLI::App &app, const HelpFlags &f)
 {
+    if (!f.values.empty()) {
+        const std::vector<std::string> *values = flag_values(f.values);
+        if (values == nullptr)
+            throw BadInput("--values: no list of values for --" + f.values + " (model, rotation)");
+        for (const auto &v : *values)
+            io.out << v << '\n';
+        return status_ok;
+    }
     if (f.commands) {
         list_commands(io.out, app, "");
         return status_ok;
@@ -225,8 +238,10 @@ int help_action(Io &io, const CLI::App &app, const HelpFlags &f)
 
 std::string did_you_mean(const std::string &word, const std::vector<std::string> &candidates)
 {
+    // Two edits turn a short word into almost any other: only one for words
+    // of up to five characters.
     std::string best;
-    size_t best_distance = 3;
+    size_t best_distance = word.size() <= 5 ? 2 : 3;
     for (const auto &c : candidates) {
         size_t d = edit_distance(word, c);
         if (d < best_distance)
@@ -287,8 +302,28 @@ void add_help_command(Tool &tool, CLI::App &app)
         ->allow_extra_args();
     help->add_flag("--commands", f->commands, "List every command, one per line");
     help->add_flag("--flags", f->flags, "List the flags of the command, one per line");
+    help->add_option("--values", f->values, "List the values a flag takes, one per line: model or rotation")
+        ->type_name("FLAG");
     help->group("Help");
 }
+
+namespace {
+
+// A command's own help starts with its description on lines of the full
+// width; the command lists show it in the column beside the names.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_description(const CLI::App *app) const override
+    {
+        std::string d = app->get_description();
+        std::replace(d.begin(), d.end(), '\n', ' ');
+        return d.empty() ? "" : wrap(d, help_width - 2) + "\n";
+    }
+};
+
+}  // namespace
+
+void use_help_formatter(CLI::App &app) { app.formatter(std::make_shared<HelpFormatter>()); }
 
 void fit_help(CLI::App &app)
 {
@@ -412,9 +447,29 @@ ParseProblem explain_parse_error(const CLI::App &app, const std::vector<std::str
     if (!unknown.message.empty())
         return unknown;
     std::string what = error.what();
+    const std::string where = command_named(app, args);
     if (what == "A subcommand is required")
-        what += ": vantro help lists the commands";
-    return {command_named(app, args), what};
+        return {where, what + ": " + (where == "vantro" ? "vantro help lists the commands"
+                                                        : "vantro help" + where.substr(6) + " lists its commands"),
+                false};
+    return {where, what};
+}
+
+bool asks_for_version(const CLI::App &app, const std::vector<std::string> &args)
+{
+    const CLI::App *at = &app;
+    for (size_t k = 1; k < args.size() && args[k] != "--"; ++k) {
+        std::string name;
+        if (args[k] == "--version" || args[k] == "-V")
+            return true;
+        if (is_flag(args[k])) {
+            if (takes_value(option_of(at, args[k], name), args[k], name))
+                ++k;
+        } else if (const CLI::App *sub = subcommand_named(at, args[k])) {
+            at = sub;
+        }
+    }
+    return false;
 }
 
 }  // namespace vantro::tool
