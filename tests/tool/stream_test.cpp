@@ -290,7 +290,12 @@ TEST_F(ToolStream, DecimalsOnRequest)
     EXPECT_EQ(vantro_tool({"zoom-magnification", "-d", "2", "0", "60"}).out, "inf\n");
     // The shortest exact form stays the default.
     EXPECT_EQ(vantro_tool({"pan-delta", "10", "20.123456"}).out, line({f(vantro_get_pan_delta(10, 20.123456f))}));
-    EXPECT_EQ(vantro_tool({"ovra", "show", "-d", "1", "--defaults"}).out.substr(0, 20), "0.5 0.5 0.3 0.5 99.0");
+    EXPECT_EQ(vantro_tool({"ovra", "show", "-d", "1", "--defaults"}).out.substr(0, 82),
+              "center_x 0.5\ncenter_y 0.5\nradius_x 0.3\nradius_y 0.5\nfield_angle 99.0\naxis_pan 0.0\n");
+    // 20 decimals at most.
+    auto most = vantro_tool({"pan-delta", "-d", "20", "1", "2"});
+    EXPECT_EQ(most.status, 0) << most.err;
+    EXPECT_EQ(most.out, "1.00000000000000000000\n");
     EXPECT_EQ(vantro_tool({"pan-delta", "-d", "21", "1", "2"}).status, 2);
 }
 

@@ -176,14 +176,31 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
     return sub;
 }
 
+Record &place(Record &r, bool where_column, const std::string &where,
+              const std::vector<std::pair<std::string, bool>> &flags)
+{
+    if (where_column)
+        r.s("where", where);
+    for (const auto &[key, value] : flags)
+        r.flag(key, value);
+    return r;
+}
+
 CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &name,
-                             const std::string &description, std::function<Record()> compute)
+                             const std::string &description, std::function<Record()> compute, bool labelled)
 {
     auto flags = std::make_shared<StreamFlags>();
-    CLI::App *sub = add_command(tool, parent, name, description, [&tool, flags, compute] {
+    CLI::App *sub = add_command(tool, parent, name, description, [&tool, flags, compute, labelled] {
         return reporting_errors(tool.io, tool.where, [&] {
             const Output output = output_of(*flags);
-            print_record(tool.io, output, compute());
+            const Record r = compute();
+            if (labelled && output.mode == Mode::text) {
+                const std::vector<std::string> names = r.names(), values = r.columns(output.format);
+                for (size_t k = 0; k < names.size(); ++k)
+                    tool.io.out << names[k] << ' ' << values[k] << '\n';
+            } else {
+                print_record(tool.io, output, r);
+            }
             return status_ok;
         });
     });

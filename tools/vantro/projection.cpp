@@ -25,9 +25,8 @@ using Context = std::shared_ptr<vantro_context>;
 Record &place(Record &r, int px, int py, int width, int height, bool behind, bool where_column)
 {
     const bool inside = px >= 0 && px < width && py >= 0 && py < height;
-    if (where_column)
-        r.s("where", behind ? "behind" : inside ? "inside" : "outside");
-    return r.flag("inside", inside).flag("behind", behind);
+    return place(r, where_column, behind ? "behind" : inside ? "inside" : "outside",
+                 {{"inside", inside}, {"behind", behind}});
 }
 
 PointFn to_pixel_fn(const Flags &f)

@@ -139,9 +139,17 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
                             const std::string &description, std::vector<Input> inputs,
                             std::function<PointFn()> prepare);
 
-// A command that prints one record and takes no points.
+// Where a point lies, the one rule of the commands that say it: WHERE, a
+// text column only with --where (`where_column`), and a JSON flag for each
+// of `flags` always, e.g. "inside" and "behind".
+Record &place(Record &r, bool where_column, const std::string &where,
+              const std::vector<std::pair<std::string, bool>> &flags);
+
+// A command that prints one record and takes no points; `labelled` prints
+// its text as "key value" lines.
 CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &name,
-                             const std::string &description, std::function<Record()> compute);
+                             const std::string &description, std::function<Record()> compute,
+                             bool labelled = false);
 
 // --- the families of commands ---------------------------------------------------
 void add_coordinate_commands(Tool &tool, CLI::App &app);
