@@ -359,6 +359,7 @@ TEST_F(ToolStream, TheCameraFromAFile)
         std::string text, message;
     } bad[] = {
         {"hfvo = 60\n", "unknown key 'hfvo' (did you mean hfov?)"},
+        {"size = 1920x1080\n[lens]\nhfov = 60\n", "--hfov is required (or a key in the --camera file)"},
         {"hfov = wide\nsize = 1920x1080\n", ": hfov: 'wide' is not a number"},
         {"hfov = 60\nsize = big\n", ": size: 'big' is not a size"},
         {"hfov = 60\n", "--size is required (or a key in the --camera file)"},
@@ -369,6 +370,16 @@ TEST_F(ToolStream, TheCameraFromAFile)
         EXPECT_EQ(r.status, 2) << b.text;
         EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
     }
+    // A group other than [camera] is named, and its keys are not read.
+    const std::string lens = file("lens.conf", "size = 1920x1080\n[camra]\nhfov = 60\nvfov = 40\n");
+    r = vantro_tool({"to-pixel", "--camera", lens, "1", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vantro to-pixel: warning: --camera " + lens + ": the group [camra] is not read (the keys stand "
+                     "under [camera] or before any group) (did you mean camera?)\n"
+                     "vantro to-pixel: --hfov is required (or a key in the --camera file)\n");
+    r = vantro_tool({"to-pixel", "--camera", cam, "20", "5"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("warning: --camera " + cam + ": the group [other] is not read"), std::string::npos);
     r = vantro_tool({"to-pixel", "--camera", dir + "/none.conf", "1", "2"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--camera: cannot read " + dir + "/none.conf"), std::string::npos) << r.err;

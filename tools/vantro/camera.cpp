@@ -48,6 +48,9 @@ const CameraKey *find_key(const std::string &key)
     return nullptr;
 }
 
+// What reading --camera files found to warn of, for the run to print.
+std::vector<std::string> camera_warnings;
+
 // The entries of a --camera file, read with the platform's configuration
 // reader as the library reads its own files: those outside any group and
 // those of the group [camera].
@@ -64,8 +67,15 @@ std::map<std::string, std::string> read_camera_file(const std::string &path)
     std::string problem;
     while (kvini_entry *e = kvini_get_next_cfg(reader)) {
         const std::string group = e->group ? e->group : "";
-        if (e->value == nullptr || e->key == nullptr || (!group.empty() && group != "camera"))
+        if (e->value == nullptr || e->key == nullptr)
             continue;
+        if (!group.empty() && group != "camera") {
+            const std::string warning = "--camera " + path + ": the group [" + group + "] is not read (the keys " +
+                                        "stand under [camera] or before any group)" + did_you_mean(group, {"camera"});
+            if (std::find(camera_warnings.begin(), camera_warnings.end(), warning) == camera_warnings.end())
+                camera_warnings.push_back(warning);
+            continue;
+        }
         if (find_key(e->key) == nullptr && problem.empty()) {
             std::vector<std::string> keys;
             for (const auto &k : camera_keys)
@@ -163,6 +173,13 @@ void set_angles_float(const CameraFlags &f, vantro_context *ctx)
 }
 
 }  // namespace
+
+std::vector<std::string> take_camera_warnings()
+{
+    std::vector<std::string> w;
+    w.swap(camera_warnings);
+    return w;
+}
 
 ContextPtr new_context(bool fixed)
 {

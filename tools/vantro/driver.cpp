@@ -26,9 +26,56 @@ namespace vantro::tool {
 const std::vector<Input> pixel_inputs = {{"X", "pixel column, 0 at the left edge", Syntax::integer},
                                          {"Y", "pixel row, 0 at the top edge", Syntax::integer}};
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i] of a character
+// from U+0080 on, or 0.
+size_t utf8_length(const std::string &text, size_t i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(i);
+    const size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4                                   ? 4
+                                                                                      : 0;
+    if (n == 0 || i + n > text.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    const unsigned second = byte(i + 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;  // overlong forms, surrogates, beyond U+10FFFF
+    return n;
+}
+
+// Messages quote input, which may be any bytes: what a terminal would act on
+// or cannot show is written as \xHH (a tab as \t); line breaks stay.
+std::string printable(const std::string &text)
+{
+    std::string o;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || (c >= 0x20 && c < 0x7F)) {
+            o += text[i++];
+        } else if (c == '\t') {
+            o += "\\t", ++i;
+        } else if (size_t n = c >= 0x80 ? utf8_length(text, i) : 0; n != 0) {
+            o += text.substr(i, n), i += n;
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            o += {'\\', 'x', hex[c >> 4], hex[c & 15]};
+            ++i;
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
 int report_error(std::ostream &err, const std::string &where, const std::string &message, int status)
 {
-    err << where << ": " << message << '\n';
+    err << printable(where) << ": " << printable(message) << '\n';
     return status;
 }
 
@@ -39,12 +86,12 @@ int report_error(Io &io, const std::string &where, const std::string &message, i
 
 void report_note(Io &io, const std::string &where, const std::string &message)
 {
-    io.err << where << ": note: " << message << '\n';
+    io.err << printable(where) << ": note: " << printable(message) << '\n';
 }
 
 void report_warning(Io &io, const std::string &where, const std::string &message)
 {
-    io.err << where << ": warning: " << message << '\n';
+    io.err << printable(where) << ": warning: " << printable(message) << '\n';
 }
 
 int reporting_errors(std::ostream &err, const std::string &where, const std::function<int()> &step)
@@ -271,6 +318,12 @@ void set_up(CLI::App &app, Globals &g)
                             78));
 }
 
+void warn_of_camera_files(Io &io, const std::string &where)
+{
+    for (const auto &w : take_camera_warnings())
+        report_warning(io, where, w);
+}
+
 // Parses the arguments; the status to exit with when they ask for no action.
 int parse(CLI::App &app, Tool &tool, const std::vector<std::string> &given, bool &run_action)
 {
@@ -292,6 +345,7 @@ int parse(CLI::App &app, Tool &tool, const std::vector<std::string> &given, bool
             return status_ok;
         }
         const ParseProblem p = explain_parse_error(app, args, e);
+        warn_of_camera_files(tool.io, p.where);
         return report_error(tool.io, p.where,
                             p.message + (p.usage ? "\nRun 'vantro help" + p.where.substr(6) + "' for usage." : ""),
                             status_bad_input);
@@ -301,6 +355,7 @@ int parse(CLI::App &app, Tool &tool, const std::vector<std::string> &given, bool
         ParseProblem p = unknown_word(app, args);
         if (p.message.empty())
             p = {command_named(app, args), e.what()};
+        warn_of_camera_files(tool.io, p.where);
         return report_error(tool.io, p.where, p.message, status_bad_input);
     }
     // The command chosen, for the messages of commands that set their action
@@ -309,6 +364,7 @@ int parse(CLI::App &app, Tool &tool, const std::vector<std::string> &given, bool
     while (!chosen->get_subcommands().empty())
         chosen = chosen->get_subcommands().front();
     tool.where = full_name(*chosen);
+    warn_of_camera_files(tool.io, tool.where);
     run_action = static_cast<bool>(tool.action);
     return run_action ? status_ok : status_bad_input;
 }

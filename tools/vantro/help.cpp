@@ -440,6 +440,23 @@ ParseProblem unknown_word(const CLI::App &app, const std::vector<std::string> &a
     return {};
 }
 
+namespace {
+
+// The words of a command's name after "vantro".
+std::vector<std::string> words_of(const std::string &command)
+{
+    std::vector<std::string> words;
+    size_t start = command.find(' ');
+    while (start != std::string::npos) {
+        size_t end = command.find(' ', start + 1);
+        words.push_back(command.substr(start + 1, end == std::string::npos ? end : end - start - 1));
+        start = end;
+    }
+    return words;
+}
+
+}  // namespace
+
 ParseProblem explain_parse_error(const CLI::App &app, const std::vector<std::string> &args,
                                  const CLI::ParseError &error)
 {
@@ -448,6 +465,16 @@ ParseProblem explain_parse_error(const CLI::App &app, const std::vector<std::str
         return unknown;
     std::string what = error.what();
     const std::string where = command_named(app, args);
+    // A flag at the end of the line without its value: what it expects.
+    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
+        std::string name;
+        const CLI::Option *o = option_of(find_command(app, words_of(where)), what.substr(0, what.find(':')), name);
+        if (o != nullptr) {
+            std::string d = o->get_description();
+            std::replace(d.begin(), d.end(), '\n', ' ');
+            return {where, name + " needs a value " + o->get_type_name() + ": " + d};
+        }
+    }
     if (what == "A subcommand is required")
         return {where, what + ": " + (where == "vantro" ? "vantro help lists the commands"
                                                         : "vantro help" + where.substr(6) + " lists its commands"),

@@ -97,6 +97,9 @@ enum CameraParts : unsigned {
 // line is parsed, the values of FILE fill in the flags not given, and a
 // required flag still missing is refused.
 void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts);
+// The warnings of the --camera files read while parsing, once: a group
+// other than [camera], whose keys are not read.
+std::vector<std::string> take_camera_warnings();
 // A context set up from the flags (BadInput for unreadable values, and for a
 // camera that cannot exist unless --any-camera), in the storage of the path
 // that will be used: q16 with --fixed, float otherwise.
