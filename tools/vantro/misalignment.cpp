@@ -150,7 +150,11 @@ void add_compensate(Tool &tool, CLI::App &group)
     CLI::App *c = add_point_command(
         tool, group, "compensate",
         "Move a direction by the misalignment at a zoom (prints: PAN TILT, degrees); --undo takes the "
-        "misalignment back instead",
+        "misalignment back instead. The undo is the same move with the offsets negated, not its exact inverse: "
+        "within 0.5 degrees of the horizon the move adds the offsets, elsewhere it turns the direction on the "
+        "sphere, and the undo of a result starts where the result lies. So an undo brings a result back close "
+        "to where it started, not exactly: with the calibration of files.md, 10 20 0 gives 14 4, and --undo 10 "
+        "14 4 gives 19.985262 -0.021839103; the farther from the horizon, the larger the difference.",
         {{"ZOOM", "zoom, in the unit of the calibration table"}, {"PAN", "pan, degrees"}, {"TILT", "tilt, degrees"}},
         [&tool, f] { return compensate_fn(tool, *f); });
     c->add_flag("--fixed", f->fixed, "Use the fixed-point compensation (vantro_compensate_misalignment_offset)");

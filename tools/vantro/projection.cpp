@@ -74,7 +74,11 @@ void add_to_pixel(Tool &tool, CLI::App &app)
         "WIDTH - 1 and 0 to HEIGHT - 1), outside, or behind (the camera); JSON always has \"inside\" and "
         "\"behind\". With --fixed the pixel is one of the displayed picture (HEIGHTxWIDTH for rotations 90 "
         "and 270), rounded down and limited to ten picture sizes; near the horizon directions beyond 89 "
-        "degrees to the side count as 89.",
+        "degrees to the side count as 89. So at rotation 90 or 270 the two forms give pixels in different "
+        "frames, as the library's two families do: the float functions turn the screen position and scale it "
+        "to WIDTHxHEIGHT whatever the rotation, the fixed-point ones turn the finished pixel into the "
+        "displayed picture (direction 10 5 of a 60 x 40 degree rectilinear camera at rotation 90 on 1920x1080: "
+        "1194 705, and with --fixed 672 1253).",
         direction, [f] { return to_pixel_fn(*f); });
     c->group(group);
     c->add_flag("--where", f->where, "Add the column WHERE: inside, outside or behind");

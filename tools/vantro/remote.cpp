@@ -233,7 +233,10 @@ void add_set_centre(Tool &tool, CLI::App &group)
         tool, group, "set-center",
         std::string("Store a channel's centre: the remote pan and tilt that aim the remote camera at the "
                     "centre of this picture, with the two calibration flags (kept as stored when not given, 0 "
-                    "for a new channel). vantro_set_remote_center rewrites ") +
+                    "for a new channel). Channels -99999 to 999999, the ones the library reads back; it reads "
+                    "channel N from the section [channel_N] only, and a warning names a section such as "
+                    "[channel_02] that the save rewrites but no read will see. vantro_set_remote_center "
+                    "rewrites ") +
             paths::remote_config.on_camera() +
             " through a new file renamed over it, so a failed save leaves the file as it was; the status is 1 "
             "then.",
@@ -264,7 +267,11 @@ void add_to_ptz(Tool &tool, CLI::App &group)
     CLI::App *c = add_point_command(
         tool, group, "to-ptz",
         "Remote pan and tilt that aim the channel's camera at a pixel (prints: PAN TILT; wide lenses, hfov of "
-        "100 or more, through a window of the picture)",
+        "100 or more, through a window of the picture). The remote mapping runs in the library's Q16.16 fixed "
+        "point, whose inverse turns the pixel's direction by the centre's tilt through fixed-point sines and "
+        "arcsines: the picture centre gives the stored centre to within about 0.005 degrees, not exactly (the "
+        "channel 2 of files.md, centre 12.5 -3.25, gives 12.5 -3.2452545166015625 at 960 540 of 1920x1080), and "
+        "exactly at tilt 0.",
         pixel_inputs,
         [f] { return to_ptz_fn(*f); });
     add_flags(c, *f, true);
