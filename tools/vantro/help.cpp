@@ -32,7 +32,8 @@ The camera
   --pan, --tilt, --hfov, --vfov, --size, --rotation and --model describe the
   camera. --camera FILE gives any of them in a file of "key = value" lines,
   the library's configuration syntax (keys pan, tilt, hfov, vfov, size,
-  rotation, model; under a [camera] header or none); flags override it.
+  rotation, model; under a [camera] header or none; another group is not
+  read, with a warning that names it); flags override it.
   A camera that cannot exist is refused: a field of view of 0 or less, or
   for the rectilinear model one of 180 degrees or more. --any-camera passes
   such values to the library unchanged, to explore its edge behaviour.
