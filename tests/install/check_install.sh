@@ -32,6 +32,7 @@ lib=$prefix/$libdir
 [ -f "$lib/cmake/vantro/vantroConfigVersion.cmake" ] || fail "missing vantroConfigVersion.cmake"
 [ -x "$prefix/bin/vantro" ] || fail "missing bin/vantro"
 [ -f "$prefix/share/man/man1/vantro.1" ] || fail "missing the manual page share/man/man1/vantro.1"
+[ -f "$prefix/share/doc/vantro/files.md" ] || fail "missing share/doc/vantro/files.md, which the manual page names"
 [ -f "$prefix/share/bash-completion/completions/vantro" ] || fail "missing the bash completion"
 
 # The stand-ins in a directory of their own, found through RUNPATH.

@@ -42,6 +42,12 @@ expect "conventions" help con
 expect "set-center show" help remote s
 expect "$work/cam" --root "$work/c"
 expect "--field-angle" ovra save --fie
+expect "equidistant orthographic rectilinear" to-pixel --model ""
+expect "rectilinear" to-pixel --hfov 60 --model r
+expect "0 180 270 360 90" to-ptz --rotation ""
+expect "180" plot --rotation 1
+expect "--help" to-pixel --hel
+expect "--help" misalignment compensate --he
 
 [ $failures -eq 0 ] && echo "completion checks passed"
 [ $failures -eq 0 ]

@@ -178,6 +178,32 @@ TEST(ToolFrame, BadArgumentsGiveStatusTwoAndAMessage)
     }
 }
 
+// Messages quote input: bytes a terminal would act on, or that are no UTF-8,
+// are escaped; UTF-8 text stays.
+TEST(ToolFrame, MessagesEscapeWhatATerminalWouldActOn)
+{
+    struct Case {
+        std::string input, quoted;
+    } cases[] = {
+        {"\x1b[2J 1\n", "'\\x1b[2J'"},
+        {"\xff\xfe 1\n", "'\\xff\\xfe'"},
+        {"\x7f 1\n", "'\\x7f'"},
+        {"\xc3\xa9 1\n", "'\xc3\xa9'"},
+        {"\xc3 1\n", "'\\xc3'"},
+        {"\xed\xa0\x80 1\n", "'\\xed\\xa0\\x80'"},
+    };
+    for (const auto &c : cases) {
+        auto r = vantro_tool({"to-pixel", "--hfov", "60", "--size", "1920x1080"}, c.input);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "vantro to-pixel: line 1: PAN: " + c.quoted + " is not a number\n") << c.quoted;
+    }
+    // A flag without its value says what it expects.
+    auto r = vantro_tool({"to-pixel", "--hfov", "60", "--size", "1920x1080", "-d"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "vantro to-pixel: -d needs a value N: Print floats and q16 degrees with N decimals");
+}
+
 TEST(ToolFrame, HelpExplainsUnitsAndConventions)
 {
     auto r = vantro_tool({"help", "conventions"});

@@ -3,6 +3,7 @@
 // "did you mean" for mistyped commands and flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "support/test_support.h"
@@ -105,6 +106,41 @@ TEST(ToolHelp, TheManualPageHasEveryCommandAndFlag)
         EXPECT_NE(page.find(flag), std::string::npos) << flag;
 }
 
+// What a user meets at the start: --version anywhere, each flag listed once,
+// one pointer for a missing command, and descriptions on full lines.
+TEST(ToolHelp, VersionFlagListsPointersAndFirstLines)
+{
+    const std::string version = vantro_tool({"--version"}).out;
+    for (const Args &a : {Args{"to-pixel", "--version"}, Args{"--version", "to-pixel"},
+                          Args{"remote", "show", "-V"}, Args{"to-pixel", "--hfov", "60", "-V", "1", "2"}}) {
+        auto r = vantro_tool(a);
+        EXPECT_EQ(r.status, 0) << a[0] << " " << a[1] << r.err;
+        EXPECT_EQ(r.out, version) << a[0];
+    }
+    for (const std::string &c : commands()) {
+        Args a = {"help", "--flags"};
+        for (const auto &w : words(c))
+            a.push_back(w);
+        std::vector<std::string> flags = lines_of(vantro_tool(a).out);
+        std::sort(flags.begin(), flags.end());
+        EXPECT_EQ(std::adjacent_find(flags.begin(), flags.end()), flags.end()) << c;
+    }
+    auto r = vantro_tool({"remote"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vantro remote: A subcommand is required: vantro help remote lists its commands\n");
+    r = vantro_tool({});
+    EXPECT_EQ(r.err, "vantro: A subcommand is required: vantro help lists the commands\n");
+    // The first lines of a command's help: each as full as the next word
+    // allows.
+    for (const std::string &c : commands()) {
+        const std::vector<std::string> lines = lines_of(vantro_tool(words(c + " --help")).out);
+        for (size_t k = 0; k + 1 < lines.size() && lines[k + 1].rfind("Usage:", 0) != 0; ++k) {
+            const std::string next = lines[k + 1].substr(0, lines[k + 1].find(' '));
+            EXPECT_GT(columns(lines[k]) + 1 + columns(next), 78u) << c << ": '" << lines[k] << "'";
+        }
+    }
+}
+
 TEST(ToolHelp, AMistypedCommandOrFlagGetsADidYouMean)
 {
     struct Case {
@@ -129,7 +165,13 @@ TEST(ToolHelp, AMistypedCommandOrFlagGetsADidYouMean)
     EXPECT_NE(vantro_tool({"to-pixel", "--model", "rectlinear", "--hfov", "60", "--size", "2x2", "1", "2"})
                   .err.find("(did you mean rectilinear?)"),
               std::string::npos);
-    // Nothing close: no guess.
+    EXPECT_NE(vantro_tool({"remote", "zom"}).err.find("(did you mean zoom?)"), std::string::npos);
+    // Nothing close: no guess; two edits are too many for a short word.
+    for (const Args &a : {Args{"remote", "foo"}, Args{"remote", "shxyz"}, Args{"zom"}}) {
+        auto r = vantro_tool(a);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
+    }
     auto r = vantro_tool({"pan-delta", "--zzzzzz", "1", "2"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("unknown flag --zzzzzz"), std::string::npos) << r.err;

@@ -119,20 +119,64 @@ TEST_F(ToolOvra, ParametersFromTheFileAndTheFlags)
 {
     auto r = vantro_tool({"ovra", "show"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, line({"0.5", "0.5", "0.3046875", f(0.5416667f), "99", "0", "-90", "0", "0", "0", "0", "0",
-                           "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
+    // One "key value" line per parameter, the keys as in JSON.
+    std::string want = "center_x 0.5\ncenter_y 0.5\nradius_x 0.3046875\nradius_y " + f(0.5416667f) +
+                       "\nfield_angle 99\naxis_pan 0\naxis_tilt -90\nrotation 0\nmirror 0\n";
+    for (const char *c : {"pan_comp", "tilt_comp", "x_comp", "y_comp"})
+        for (const char *k : {"_type", "_a", "_b", "_c", "_d"})
+            want += std::string(c) + k + " 0\n";
+    EXPECT_EQ(r.out, want);
+    EXPECT_NE(vantro_tool({"help", "ovra", "show"}).out.find("--json prints them as one object"), std::string::npos);
     vantro::test::write_file(config, "[common]\novra_center_tilt = -45\n[lens_charac]\nfield_angle = 90\n");
     r = vantro_tool({"ovra", "show", "--json"});
     EXPECT_NE(r.out.find("\"field_angle\": 90, \"axis_pan\": 0, \"axis_tilt\": -45,"), std::string::npos) << r.out;
     r = vantro_tool({"ovra", "show", "--defaults", "--json"});
     EXPECT_NE(r.out.find("\"field_angle\": 99, \"axis_pan\": 0, \"axis_tilt\": -90,"), std::string::npos) << r.out;
     r = vantro_tool({"ovra", "show", "--axis-pan", "30", "--center-x", "0.25", "--x-comp", "2,1,2,3,4"});
-    EXPECT_EQ(r.out.substr(0, 5), "0.25 ");
-    EXPECT_NE(r.out.find(" 30 -45 0 0 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" 2 1 2 3 4 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(0, 14), "center_x 0.25\n");
+    EXPECT_NE(r.out.find("\naxis_pan 30\naxis_tilt -45\nrotation 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nx_comp_type 2\nx_comp_a 1\nx_comp_b 2\nx_comp_c 3\nx_comp_d 4\n"), std::string::npos)
+        << r.out;
     // The file's axis tilt moves every absolute tilt.
     r = vantro_tool({"ovra", "to-ptz", "--size", "1920x1080", "960", "540"});
     EXPECT_EQ(r.out, "0 -45\n");
+}
+
+// A file the reader cannot load is named with the reason.
+TEST_F(ToolOvra, AnUnreadableFileSaysWhy)
+{
+    vantro::test::make_dirs(config);
+    auto r = vantro_tool({"ovra", "show"});
+    vantro::test::remove_tree(config);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("vantro ovra show: cannot load " + config + ": Is a directory\n"), std::string::npos)
+        << r.err;
+}
+
+// A pixel outside the lens circle is flagged as to-pixel flags a direction
+// behind the camera: always in JSON, with --where in the text. The default
+// circle of 1920x1080 has its centre at (960, 540) and a radius of 585.
+TEST_F(ToolOvra, PixelsOutsideTheLensCircle)
+{
+    const Args base = {"ovra", "to-ptz", "--size", "1920x1080"};
+    struct Case {
+        int x, y;
+        bool inside;
+    } cases[] = {{960, 540, true}, {1545, 540, true}, {1546, 540, false}, {375, 540, true},
+                 {374, 540, false}, {960, -45, true}, {960, -46, false}, {0, 0, false}};
+    for (const Case &c : cases) {
+        const Args point = {std::to_string(c.x), std::to_string(c.y)};
+        for (const char *relative : {"--defaults", "--relative"}) {
+            auto plain = vantro_tool(with(with(base, {relative}), point));
+            auto r = vantro_tool(with(with(base, {relative, "--where"}), point));
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, plain.out.substr(0, plain.out.size() - 1) + (c.inside ? " inside\n" : " outside\n"))
+                << c.x << "," << c.y;
+            r = vantro_tool(with(with(base, {relative, "--json"}), point));
+            EXPECT_NE(r.out.find(c.inside ? "\"inside\": true}" : "\"inside\": false}"), std::string::npos)
+                << r.out;
+        }
+    }
 }
 
 TEST_F(ToolOvra, BadArguments)

@@ -144,6 +144,9 @@ TEST(ToolPlot, OneModelPutsKnownDirectionsAtTheirPixels)
 
     auto marks = elements(r.out, "circle", "class=\"mark\"");
     ASSERT_EQ(marks.size(), 2u);
+    // A black dot with a white outline shows on dark and light frames alike.
+    EXPECT_EQ(marks[0]["fill"] + " " + marks[0]["stroke"], "black white");
+    EXPECT_GT(std::stod(marks[0]["stroke-width"]), 0.0);
     EXPECT_EQ(marks[0]["data-pan"], "10");
     EXPECT_EQ(marks[0]["cx"], "1253");
     EXPECT_EQ(marks[0]["cy"], "408");
@@ -238,6 +241,45 @@ TEST(ToolPlot, WritesAFile)
     EXPECT_EQ(xml_problem(svg), "");
     EXPECT_FALSE(group_of(svg, "equidistant").empty());
     vantro::test::remove_file(path);
+}
+
+// A file that cannot be written is named with the reason.
+TEST(ToolPlot, AnOutputThatCannotBeWrittenSaysWhy)
+{
+    auto args = camera;
+    args.insert(args.end(), {"-o", "/nonexistent/dir/x.svg"});
+    auto r = vantro_tool(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vantro plot: cannot write /nonexistent/dir/x.svg: No such file or directory\n");
+    args.back() = "/dev/full";
+    r = vantro_tool(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vantro plot: cannot write /dev/full: No space left on device\n");
+}
+
+// On narrow pictures the title breaks between its word groups, so that no
+// value stands on a line apart from its name.
+TEST(ToolPlot, TitlesWrapBetweenWordGroups)
+{
+    int wrapped = 0;
+    for (int width = 40; width <= 260; width += 12) {
+        auto r = vantro_tool({"plot", "--hfov", "60", "--size", std::to_string(width) + "x135", "--rotation", "90"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string doc = r.out, head = "<g class=\"title\"";
+        const std::string title = doc.substr(doc.find(head), doc.find("</g>", doc.find(head)) - doc.find(head));
+        std::vector<std::string> lines;
+        static const std::regex text(R"re(<text [^>]*>([^<]*)</text>)re");
+        for (std::sregex_iterator it(title.begin(), title.end(), text), e; it != e; ++it)
+            lines.push_back((*it)[1]);
+        ASSERT_FALSE(lines.empty());
+        wrapped += lines.size() > 1;
+        for (size_t k = 0; k + 1 < lines.size(); ++k) {
+            const char last = lines[k].back();
+            EXPECT_TRUE(last == ',' || last == ':') << width << ": '" << lines[k] << "'";
+        }
+        EXPECT_NE(lines.back().find("rotation 90"), std::string::npos) << width;
+    }
+    EXPECT_GT(wrapped, 5);
 }
 
 TEST(ToolPlot, BadArguments)
@@ -816,12 +858,19 @@ TEST(ToolPlot, BadBackgrounds)
     vantro::test::make_dirs(dir);
     vantro::test::write_file(dir + "/text.png", "not a picture\n");
     vantro::test::write_file(dir + "/cut.jpg", tiny_jpeg_head);
+    // Whole headers, cut pictures: a camera frame copied in part.
+    vantro::test::write_file(dir + "/cut.png", tiny_png.substr(0, 50));
+    vantro::test::write_file(dir + "/end.png", tiny_png.substr(0, tiny_png.size() - 12));
+    vantro::test::write_file(dir + "/scan.jpg", tiny_jpeg.substr(0, tiny_jpeg.size() - 2));
     vantro::test::remove_file(dir + "/none.png");
     const std::pair<std::string, std::string> cases[] = {
         {dir + "/none.png", ": No such file or directory"},
         {dir, ": Is a directory"},
         {dir + "/text.png", ": not a PNG or JPEG picture"},
         {dir + "/cut.jpg", ": a JPEG file that breaks off or has a broken marker before its frame header"},
+        {dir + "/cut.png", ": a PNG file that breaks off in its IDAT chunk"},
+        {dir + "/end.png", ": a PNG file that breaks off before its IEND chunk"},
+        {dir + "/scan.jpg", ": a JPEG file that breaks off before its end-of-image marker"},
     };
     for (const auto &[file, message] : cases)
         for (const char *mode : {"--hfov", "--overview"}) {

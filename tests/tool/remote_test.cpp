@@ -87,6 +87,74 @@ TEST_F(ToolRemote, MissingChannelOrLensIsAFailure)
     EXPECT_EQ(r.status, 1);
 }
 
+// A channel beyond the reader's section names is refused before anything is
+// written; the ends of the range save and read back.
+TEST_F(ToolRemote, SetCenterRefusesChannelsThatCannotBeReadBack)
+{
+    for (const char *channel : {"99999999", "1000000", "-100000"}) {
+        auto r = vantro_tool({"remote", "set-center", "--", channel, "1", "1"});
+        EXPECT_EQ(r.status, 2) << channel;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("could never be read back: the library reads channels -99999 to 999999 only"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(vantro::test::read_file(config), file);
+    }
+    for (const char *channel : {"999999", "-99999"}) {
+        auto r = vantro_tool({"remote", "set-center", "--", channel, "1", "2"});
+        EXPECT_EQ(r.status, 0) << channel << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(vantro_tool({"remote", "show", "--channel", channel}).out, "1 2 0 0\n") << channel;
+    }
+}
+
+// "Not available" says which cause it is; a section the reader does not see
+// is named, and saving into it warns.
+TEST_F(ToolRemote, UnavailableChannelsSayWhy)
+{
+    vantro::test::write_file(config, std::string(file) + "[channel_03]\ncenter_pan = 1\n[channel_4]");
+    auto r = vantro_tool({"remote", "show", "--channel", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("channel 1 is not available: its section [channel_1] in " + config +
+                         " lacks one of center_pan, center_tilt, calibration_status, auto_calibrated"),
+              std::string::npos)
+        << r.err;
+    r = vantro_tool({"remote", "show", "--channel", "3"});
+    EXPECT_NE(r.err.find("channel 3 is not available: " + config +
+                         " has no section [channel_3] (the library does not read [channel_03] as channel 3)"),
+              std::string::npos)
+        << r.err;
+    // A last line without its newline is no header, for the rewrite either.
+    r = vantro_tool({"remote", "to-ptz", "--channel", "4", "--size", "1920x1080", "960", "540"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("channel 4 is not available: " + config + " has no section [channel_4]\n"),
+              std::string::npos)
+        << r.err;
+    r = vantro_tool({"remote", "show", "--channel", "1000000"});
+    EXPECT_NE(r.err.find("the library reads channels -99999 to 999999 only"), std::string::npos) << r.err;
+    vantro::test::remove_file(config);
+    r = vantro_tool({"remote", "show", "--channel", "2"});
+    EXPECT_NE(r.err.find("channel 2 is not available: " + config + " does not exist"), std::string::npos) << r.err;
+
+    vantro::test::write_file(config, "[channel_02]\ncenter_pan = 1\ncenter_tilt = 2\ncalibration_status = 7\n"
+                                     "auto_calibrated = 1\n");
+    r = vantro_tool({"remote", "set-center", "2", "5", "6"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: the library rewrites [channel_02] as channel 2 but reads channel 2 only from "
+                         "a section [channel_2]"),
+              std::string::npos)
+        << r.err;
+    // The library's rewrite stays as it is.
+    EXPECT_EQ(vantro::test::read_file(config),
+              "[channel_02]\ncenter_pan = 5.000000\ncenter_tilt = 6.000000\ncalibration_status = 0\n"
+              "auto_calibrated = 0\n");
+    // With the readable section there too, no warning.
+    vantro::test::write_file(config, std::string(file) + "[channel_02]\n");
+    r = vantro_tool({"remote", "set-center", "2", "5", "6"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(ToolRemote, ZoomOfRegions)
 {
     Args zoom = {"remote", "zoom", "--hfov", "110", "--size", "1920x1080"};

@@ -58,6 +58,47 @@ TEST_F(ToolStream, InputFilesAndStandardInputInOrder)
     EXPECT_NE(r.err.find("cannot read " + dir), std::string::npos) << r.err;
 }
 
+// Values that all read as numbers of their inputs are one point, whatever
+// files the directory holds; anything else names files.
+TEST_F(ToolStream, NumbersAreAPointAndOtherValuesFiles)
+{
+    file("10", "10 5\n");
+    file("5", "hello\n");
+    file("nan", "0 0\n");
+    file("1.5", "0 0\n");
+    struct Case {
+        Args args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {with(camera, {"10", "5"}), 0, p10_5 + "\n"},
+        {with(camera, {"+10", "5e0"}), 0, p10_5 + "\n"},
+        {with(camera, {"./10"}), 0, p10_5 + "\n"},
+        {with(camera, {"nan"}), 0, p0_0 + "\n"},
+        {with(camera, {"10", "5", "1"}), 2, ""},
+        {with(camera, {"10", "./5"}), 2, p10_5 + "\nerror\n"},
+        // Pixels are integers: 1.5 is a file there.
+        {{"pixel-to-screen", "--size", "1920x1080", "1.5"}, 0, "-1 1\n"},
+        {{"pixel-to-screen", "--size", "1920x1080", "960", "540"}, 0, "0 0\n"},
+    };
+    for (const auto &c : cases) {
+        auto r = vantro::test::vantro_tool_in(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << line(c.args) << r.err;
+        EXPECT_EQ(r.out, c.out) << line(c.args);
+    }
+    auto r = vantro::test::vantro_tool_in(dir, with(camera, {"10", "5", "1"}));
+    EXPECT_NE(r.err.find("expects 2 values (PAN TILT), got 3"), std::string::npos) << r.err;
+    // A missing file is named, with what its values would give as a point.
+    r = vantro::test::vantro_tool_in(dir, with(camera, {"10", "five"}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read five: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("as a point: TILT: 'five' is not a number"), std::string::npos) << r.err;
+    // The rule is stated where the conventions are.
+    EXPECT_NE(vantro_tool({"help", "conventions"}).out.find("a file named\n    10 is given as ./10"),
+              std::string::npos);
+    EXPECT_NE(vantro::test::read_file(VANTRO_TOOL_SOURCE_DIR "/vantro.1").find(".Pa ./10 ."), std::string::npos);
+}
+
 TEST_F(ToolStream, EveryInputLineHasItsOutputLine)
 {
     const std::string input = "# pan tilt name\n"
@@ -96,6 +137,19 @@ TEST_F(ToolStream, ColumnsAndSkippedLines)
         EXPECT_EQ(r.status, 2) << bad[1];
         EXPECT_EQ(r.out, "") << bad[1];
     }
+}
+
+// A line whose values do not split keeps the columns it does not use, as a
+// line with too few values does.
+TEST_F(ToolStream, LinesThatDoNotSplitKeepTheirColumns)
+{
+    auto r = vantro_tool(with(camera, {"-c", "2,3"}), "p9 100,,200\np8 100\np7 10 5\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "error p9\nerror p8\n" + p10_5 + " p7\n");
+    r = vantro_tool(with(camera, {"-c", "2,3", "--json"}), "p9 100,,200 # note\n");
+    EXPECT_EQ(r.out, "{\"error\": \"an empty value before a comma\", \"columns\": [\"p9\"], \"comment\": \"# note\"}\n");
+    r = vantro_tool(with(camera, {"--csv", "-c", "pan,tilt"}), "id,pan,tilt\nq1,\"10,5\n");
+    EXPECT_EQ(r.out, "x,y,off_axis,id\nerror,,,q1\n");
 }
 
 TEST_F(ToolStream, ByteOrderMarkAndEmptyValues)
@@ -150,6 +204,80 @@ TEST_F(ToolStream, CsvWithAHeaderRow)
     EXPECT_NE(r.err.find("-c: the header has no column 'elevation'"), std::string::npos) << r.err;
 }
 
+// The CSV header names the command's result columns whatever the rows give,
+// and a header that names the values chooses their columns.
+TEST_F(ToolStream, CsvHeaderNamesComeFromTheCommand)
+{
+    const Args pixels = {"pixel-to-screen", "--size", "1920x1080", "--csv"};
+    struct Case {
+        std::string input;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"id,x,y\np1,0,1080\n", 0, "sx,sy,id\n-1,-1,p1\n"},
+        {"ID,Y,X\np1,1080,0\n", 0, "sx,sy,ID\n-1,-1,p1\n"},
+        {"id,x,y\n", 0, "sx,sy,id\n"},
+        {"id,x,y\np1,a,2\n", 2, "sx,sy,id\nerror,,p1\n"},
+        {"a,b\n0,1080\n", 0, "sx,sy\n-1,-1\n"},
+    };
+    for (const auto &c : cases) {
+        auto r = vantro_tool(pixels, c.input);
+        EXPECT_EQ(r.status, c.status) << c.input << r.err;
+        EXPECT_EQ(r.out, c.out) << c.input;
+    }
+    // q16 and flag-dependent names too, from a header alone.
+    EXPECT_EQ(vantro_tool({"pan-delta", "--fixed", "--csv"}, "name,a,b\n").out, "delta,delta_raw,name\n");
+    EXPECT_EQ(vantro_tool(with(camera, {"--csv", "--where", "--fixed"}), "pan,tilt\n").out,
+              "x,y,off_axis,off_axis_raw,where\n");
+    EXPECT_EQ(vantro_tool({"to-ptz", "--hfov", "60", "--size", "1920x1080", "--relative", "--csv"}, "x,y\n").out,
+              "dpan,dtilt\n");
+    struct Refused {
+        Args args;
+        std::string input, message;
+    } refused[] = {
+        {pixels, "x,id,x2\n1,p,2\n", "the header names some of the values (X Y) but not Y"},
+        {pixels, "x,y,X\n1,2,3\n", "the header has two columns named X (columns 1 and 3)"},
+        {with(pixels, {"-c", "2,2"}), "id,x,y\n", "-c: column 2 is given for both X and Y"},
+        {with(pixels, {"-c", "x,2"}), "id,x,y\n", "-c: column 2 is given for both X and Y"},
+        {{"pixel-to-screen", "--size", "1920x1080", "-c", "2,2"}, "1 2\n", "-c: column 2 is given for both"},
+        {{"pixel-to-screen", "--size", "1920x1080", "-c", "2"}, "1 2\n", "-c: 2 names 1 column, the command"},
+    };
+    for (const auto &c : refused) {
+        auto r = vantro_tool(c.args, c.input);
+        EXPECT_EQ(r.status, 2) << c.input;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// Every result header a command gives for a row it gives for a header alone.
+TEST_F(ToolStream, HeadersOfAllPointCommands)
+{
+    const Args fov = {"--hfov", "60", "--size", "1920x1080"};
+    const Args commands[] = {
+        with({"to-pixel"}, fov),    with({"to-screen"}, fov), with({"to-ptz"}, fov), with({"from-screen"}, fov),
+        {"pixel-to-screen", "--size", "1920x1080"}, {"screen-to-pixel", "--size", "1920x1080"},
+        {"pan-delta"}, {"wrap-pan"}, {"great-circle"}, {"zoom-magnification"}, {"zoom-fov"}, {"to-vector"},
+        {"from-vector"}, with({"panorama"}, fov), {"misalignment", "offset"}, {"misalignment", "compensate"},
+        {"ovra", "to-ptz", "--size", "1920x1080"}, {"ovra", "to-pixel", "--size", "1920x1080"},
+        {"remote", "zoom", "--hfov", "60", "--size", "1920x1080"},
+    };
+    for (const Args &c : commands) {
+        for (const char *fixed : {"", "--fixed"}) {
+            Args args = with(c, {"--csv"});
+            if (*fixed != 0 && vantro_tool(with(c, {"--help"})).out.find("--fixed") == std::string::npos)
+                continue;
+            if (*fixed != 0)
+                args.push_back(fixed);
+            const std::string header = "c1,c2,c3,c4,c5\n";
+            auto alone = vantro_tool(args, header);
+            auto row = vantro_tool(args, header + "1,1,1,1,1\n");
+            EXPECT_EQ(alone.status, 0) << line(args) << alone.err;
+            EXPECT_EQ(row.status, 0) << line(args) << row.err;
+            EXPECT_EQ(alone.out, row.out.substr(0, row.out.find('\n') + 1)) << line(args) << row.err;
+        }
+    }
+}
+
 TEST_F(ToolStream, DecimalsOnRequest)
 {
     // 10.125 is exact in both forms: the decimals round it as printf does.
@@ -162,7 +290,12 @@ TEST_F(ToolStream, DecimalsOnRequest)
     EXPECT_EQ(vantro_tool({"zoom-magnification", "-d", "2", "0", "60"}).out, "inf\n");
     // The shortest exact form stays the default.
     EXPECT_EQ(vantro_tool({"pan-delta", "10", "20.123456"}).out, line({f(vantro_get_pan_delta(10, 20.123456f))}));
-    EXPECT_EQ(vantro_tool({"ovra", "show", "-d", "1", "--defaults"}).out.substr(0, 20), "0.5 0.5 0.3 0.5 99.0");
+    EXPECT_EQ(vantro_tool({"ovra", "show", "-d", "1", "--defaults"}).out.substr(0, 82),
+              "center_x 0.5\ncenter_y 0.5\nradius_x 0.3\nradius_y 0.5\nfield_angle 99.0\naxis_pan 0.0\n");
+    // 20 decimals at most.
+    auto most = vantro_tool({"pan-delta", "-d", "20", "1", "2"});
+    EXPECT_EQ(most.status, 0) << most.err;
+    EXPECT_EQ(most.out, "1.00000000000000000000\n");
     EXPECT_EQ(vantro_tool({"pan-delta", "-d", "21", "1", "2"}).status, 2);
 }
 
@@ -226,6 +359,7 @@ TEST_F(ToolStream, TheCameraFromAFile)
         std::string text, message;
     } bad[] = {
         {"hfvo = 60\n", "unknown key 'hfvo' (did you mean hfov?)"},
+        {"size = 1920x1080\n[lens]\nhfov = 60\n", "--hfov is required (or a key in the --camera file)"},
         {"hfov = wide\nsize = 1920x1080\n", ": hfov: 'wide' is not a number"},
         {"hfov = 60\nsize = big\n", ": size: 'big' is not a size"},
         {"hfov = 60\n", "--size is required (or a key in the --camera file)"},
@@ -236,6 +370,16 @@ TEST_F(ToolStream, TheCameraFromAFile)
         EXPECT_EQ(r.status, 2) << b.text;
         EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
     }
+    // A group other than [camera] is named, and its keys are not read.
+    const std::string lens = file("lens.conf", "size = 1920x1080\n[camra]\nhfov = 60\nvfov = 40\n");
+    r = vantro_tool({"to-pixel", "--camera", lens, "1", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vantro to-pixel: warning: --camera " + lens + ": the group [camra] is not read (the keys stand "
+                     "under [camera] or before any group) (did you mean camera?)\n"
+                     "vantro to-pixel: --hfov is required (or a key in the --camera file)\n");
+    r = vantro_tool({"to-pixel", "--camera", cam, "20", "5"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("warning: --camera " + cam + ": the group [other] is not read"), std::string::npos);
     r = vantro_tool({"to-pixel", "--camera", dir + "/none.conf", "1", "2"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--camera: cannot read " + dir + "/none.conf"), std::string::npos) << r.err;

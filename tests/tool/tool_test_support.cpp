@@ -43,7 +43,7 @@ void redirect(const std::string &path, int flags, int fd)
 }
 
 int run_process(const std::vector<std::string> &argv, const std::string &in, const std::string &out,
-                const std::string &err)
+                const std::string &err, const std::string &dir = "")
 {
     std::vector<char *> c_argv;
     for (const auto &a : argv)
@@ -56,6 +56,8 @@ int run_process(const std::vector<std::string> &argv, const std::string &in, con
         redirect(in, O_RDONLY, 0);
         redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
         redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0)
+            _exit(127);
         ::execvp(c_argv[0], c_argv.data());
         _exit(127);
     }
@@ -175,6 +177,17 @@ ToolResult vantro_tool_into(const std::string &out_path, std::vector<std::string
 ToolResult vantro_tool(std::vector<std::string> args, const std::string &input)
 {
     return vantro_tool_into("", std::move(args), input);
+}
+
+ToolResult vantro_tool_in(const std::string &dir, std::vector<std::string> args, const std::string &input)
+{
+    const std::string in = scratch_dir() + "/stdin", out = scratch_dir() + "/stdout",
+                      err = scratch_dir() + "/stderr";
+    write_file(in, input);
+    std::vector<std::string> argv = tool_command();
+    argv.insert(argv.end(), args.begin(), args.end());
+    int status = run_process(argv, in, out, err, dir);
+    return {status, read_file(out), read_file(err)};
 }
 
 std::string f(float v) { return vantro::tool::format_float(v); }

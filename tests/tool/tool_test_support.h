@@ -19,6 +19,9 @@ struct ToolResult {
 // vantro ARGS... with `input` as standard input.
 ToolResult vantro_tool(std::vector<std::string> args, const std::string &input = "");
 
+// The same run in the directory `dir`.
+ToolResult vantro_tool_in(const std::string &dir, std::vector<std::string> args, const std::string &input = "");
+
 // The same with standard output going to `out_path` (for example /dev/full);
 // `out` of the result is then empty.
 ToolResult vantro_tool_into(const std::string &out_path, std::vector<std::string> args,

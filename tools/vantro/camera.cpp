@@ -1,5 +1,6 @@
 // The flags that describe a camera, the --camera file that can give them,
 // and the context built from them.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -47,6 +48,9 @@ const CameraKey *find_key(const std::string &key)
     return nullptr;
 }
 
+// What reading --camera files found to warn of, for the run to print.
+std::vector<std::string> camera_warnings;
+
 // The entries of a --camera file, read with the platform's configuration
 // reader as the library reads its own files: those outside any group and
 // those of the group [camera].
@@ -63,8 +67,15 @@ std::map<std::string, std::string> read_camera_file(const std::string &path)
     std::string problem;
     while (kvini_entry *e = kvini_get_next_cfg(reader)) {
         const std::string group = e->group ? e->group : "";
-        if (e->value == nullptr || e->key == nullptr || (!group.empty() && group != "camera"))
+        if (e->value == nullptr || e->key == nullptr)
             continue;
+        if (!group.empty() && group != "camera") {
+            const std::string warning = "--camera " + path + ": the group [" + group + "] is not read (the keys " +
+                                        "stand under [camera] or before any group)" + did_you_mean(group, {"camera"});
+            if (std::find(camera_warnings.begin(), camera_warnings.end(), warning) == camera_warnings.end())
+                camera_warnings.push_back(warning);
+            continue;
+        }
         if (find_key(e->key) == nullptr && problem.empty()) {
             std::vector<std::string> keys;
             for (const auto &k : camera_keys)
@@ -163,6 +174,13 @@ void set_angles_float(const CameraFlags &f, vantro_context *ctx)
 
 }  // namespace
 
+std::vector<std::string> take_camera_warnings()
+{
+    std::vector<std::string> w;
+    w.swap(camera_warnings);
+    return w;
+}
+
 ContextPtr new_context(bool fixed)
 {
     ContextPtr c(fixed ? vantro_context_create() : vantro_context_create_f());
@@ -171,28 +189,35 @@ ContextPtr new_context(bool fixed)
     return c;
 }
 
+namespace {
+
+// The names of the projection models by their codes, and the rotations.
+const std::vector<std::string> model_names = {"orthographic", "equidistant", "rectilinear"};
+const std::vector<std::string> rotation_values = {"0", "90", "180", "270", "360"};
+
+}  // namespace
+
+const std::vector<std::string> *flag_values(const std::string &flag)
+{
+    if (flag == "model")
+        return &model_names;
+    if (flag == "rotation")
+        return &rotation_values;
+    return nullptr;
+}
+
 int parse_model(const std::string &text)
 {
     if (text.empty())
         return -1;
-    if (text == "orthographic" || text == "0")
-        return 0;
-    if (text == "equidistant" || text == "1")
-        return 1;
-    if (text == "rectilinear" || text == "2")
-        return 2;
+    for (size_t code = 0; code < model_names.size(); ++code)
+        if (text == model_names[code] || text == std::to_string(code))
+            return static_cast<int>(code);
     throw BadInput("--model: unknown model '" + text + "' (orthographic, equidistant or rectilinear, or 0, 1, 2)" +
-                   did_you_mean(text, {"orthographic", "equidistant", "rectilinear"}));
+                   did_you_mean(text, model_names));
 }
 
-const char *model_name(int code)
-{
-    switch (code) {
-    case 0: return "orthographic";
-    case 1: return "equidistant";
-    default: return "rectilinear";
-    }
-}
+const char *model_name(int code) { return model_names[code >= 0 && code <= 1 ? code : 2].c_str(); }
 
 void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts)
 {
@@ -257,7 +282,7 @@ ContextPtr make_context(const CameraFlags &flags)
         set_angles_float(flags, ctx);
     if (!flags.rotation.empty()) {
         int r = parse_int("--rotation", flags.rotation);
-        if (r != 0 && r != 90 && r != 180 && r != 270 && r != 360)
+        if (std::find(rotation_values.begin(), rotation_values.end(), std::to_string(r)) == rotation_values.end())
             throw BadInput("--rotation: " + flags.rotation + " is not 0, 90, 180, 270 or 360");
         vantro_set_pic_rot(ctx, r);
     }

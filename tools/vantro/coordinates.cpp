@@ -18,16 +18,16 @@ void add_pixel_to_screen(Tool &tool, CLI::App &app)
     auto size = std::make_shared<std::string>();
     add_size_flag(add_point_command(tool, app, "pixel-to-screen",
                                     "Pixel to normalised screen coordinates (prints: SX SY)",
-                                    {{"X", "pixel column, 0 at the left edge"}, {"Y", "pixel row, 0 at the top edge"}},
+                                    pixel_inputs,
                                     [size]() -> PointFn {
                                         int w = 0, h = 0;
                                         parse_size("--size", *size, w, h);
-                                        return [w, h](const std::vector<std::string> &v) {
+                                        return {[w, h](const std::vector<std::string> &v) {
                                             int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
                                             float sx = 0.0f, sy = 0.0f;
                                             vantro_pixels_to_screen(w, h, px, py, &sx, &sy);
                                             return Record().f("sx", sx).f("sy", sy);
-                                        };
+                                        }, Record().f("sx", 0).f("sy", 0)};
                                     }),
                   *size);
 }
@@ -45,12 +45,12 @@ void add_screen_to_pixel(Tool &tool, CLI::App &app)
             [size]() -> PointFn {
                 int w = 0, h = 0;
                 parse_size("--size", *size, w, h);
-                return [w, h](const std::vector<std::string> &v) {
+                return {[w, h](const std::vector<std::string> &v) {
                     float sx = parse_float("SX", v[0]), sy = parse_float("SY", v[1]);
                     int px = 0, py = 0;
                     vantro_screen_to_pixels(w, h, sx, sy, &px, &py);
                     return Record().i("x", px).i("y", py);
-                };
+                }, Record().i("x", 0).i("y", 0)};
             }),
         *size);
 }

@@ -32,7 +32,8 @@ The camera
   --pan, --tilt, --hfov, --vfov, --size, --rotation and --model describe the
   camera. --camera FILE gives any of them in a file of "key = value" lines,
   the library's configuration syntax (keys pan, tilt, hfov, vfov, size,
-  rotation, model; under a [camera] header or none); flags override it.
+  rotation, model; under a [camera] header or none; another group is not
+  read, with a warning that names it); flags override it.
   A camera that cannot exist is refused: a field of view of 0 or less, or
   for the rectilinear model one of 180 degrees or more. --any-camera passes
   such values to the library unchanged, to explore its edge behaviour.
@@ -42,6 +43,11 @@ Input and output
   the input files it names ("-" for standard input), or standard input, one
   point per line, and writes one line for each input line: output line N
   belongs to input line N.
+  - The arguments are one point when every one reads as a number, by the
+    rules the command reads its values with: decimal numbers such as 10, +5,
+    -2.5 or 1e3 (not nan or inf), integers for pixels. Anything else is a
+    list of input files, whatever files the directory holds: a file named
+    10 is given as ./10.
   - Values are separated by blanks or by one comma ("10,,5" is an error).
     -c 2,3 takes them from those columns (1 is the first); -s N copies the
     first N lines of each input unchanged. A UTF-8 byte-order mark is
@@ -50,9 +56,13 @@ Input and output
   - A point's line holds its results, then the input columns it did not
     use, then the line's trailing "# comment", if any.
   - A point without a result reads "error" (then the other columns), with a
-    message on standard error.
-  --csv reads CSV with a header row (-c may name its columns) and writes CSV
-  with a header row: the result columns, then the other input columns.
+    message on standard error; so does a line whose values do not split.
+  --csv reads CSV with a header row and writes CSV with a header row: the
+  result columns as the command names them, then the other input columns.
+  Without -c the values come from the columns the header names as the
+  command's values (X and Y, PAN and TILT, ... as its help writes them, in
+  any case), or from the first columns when it names none; -c may give
+  header names or column numbers. A column serves one value only.
   --json writes one JSON object per line: the results by name (non-finite
   numbers as null), "columns" and "comment" for what was carried along,
   {"comment": ...} for a line without a point and {"error": ...} for a point
@@ -148,12 +158,16 @@ std::vector<std::string> command_names(const CLI::App &app)
 std::vector<std::string> flag_names(const CLI::App &app)
 {
     std::vector<std::string> names;
+    auto add = [&names](const std::string &name) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
     for (const CLI::App *a = &app; a != nullptr; a = a->get_parent())
         for (const CLI::Option *o : a->get_options({})) {
             for (const auto &s : o->get_snames())
-                names.push_back("-" + s);
+                add("-" + s);
             for (const auto &l : o->get_lnames())
-                names.push_back("--" + l);
+                add("--" + l);
         }
     return names;
 }
@@ -188,10 +202,19 @@ struct HelpFlags {
     std::vector<std::string> words;
     bool commands = false;
     bool flags = false;
+    std::string values;
 };
 
 int help_action(Io &io, const CLI::App &app, const HelpFlags &f)
 {
+    if (!f.values.empty()) {
+        const std::vector<std::string> *values = flag_values(f.values);
+        if (values == nullptr)
+            throw BadInput("--values: no list of values for --" + f.values + " (model, rotation)");
+        for (const auto &v : *values)
+            io.out << v << '\n';
+        return status_ok;
+    }
     if (f.commands) {
         list_commands(io.out, app, "");
         return status_ok;
@@ -216,8 +239,10 @@ int help_action(Io &io, const CLI::App &app, const HelpFlags &f)
 
 std::string did_you_mean(const std::string &word, const std::vector<std::string> &candidates)
 {
+    // Two edits turn a short word into almost any other: only one for words
+    // of up to five characters.
     std::string best;
-    size_t best_distance = 3;
+    size_t best_distance = word.size() <= 5 ? 2 : 3;
     for (const auto &c : candidates) {
         size_t d = edit_distance(word, c);
         if (d < best_distance)
@@ -278,8 +303,28 @@ void add_help_command(Tool &tool, CLI::App &app)
         ->allow_extra_args();
     help->add_flag("--commands", f->commands, "List every command, one per line");
     help->add_flag("--flags", f->flags, "List the flags of the command, one per line");
+    help->add_option("--values", f->values, "List the values a flag takes, one per line: model or rotation")
+        ->type_name("FLAG");
     help->group("Help");
 }
+
+namespace {
+
+// A command's own help starts with its description on lines of the full
+// width; the command lists show it in the column beside the names.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_description(const CLI::App *app) const override
+    {
+        std::string d = app->get_description();
+        std::replace(d.begin(), d.end(), '\n', ' ');
+        return d.empty() ? "" : wrap(d, help_width - 2) + "\n";
+    }
+};
+
+}  // namespace
+
+void use_help_formatter(CLI::App &app) { app.formatter(std::make_shared<HelpFormatter>()); }
 
 void fit_help(CLI::App &app)
 {
@@ -396,6 +441,23 @@ ParseProblem unknown_word(const CLI::App &app, const std::vector<std::string> &a
     return {};
 }
 
+namespace {
+
+// The words of a command's name after "vantro".
+std::vector<std::string> words_of(const std::string &command)
+{
+    std::vector<std::string> words;
+    size_t start = command.find(' ');
+    while (start != std::string::npos) {
+        size_t end = command.find(' ', start + 1);
+        words.push_back(command.substr(start + 1, end == std::string::npos ? end : end - start - 1));
+        start = end;
+    }
+    return words;
+}
+
+}  // namespace
+
 ParseProblem explain_parse_error(const CLI::App &app, const std::vector<std::string> &args,
                                  const CLI::ParseError &error)
 {
@@ -403,9 +465,39 @@ ParseProblem explain_parse_error(const CLI::App &app, const std::vector<std::str
     if (!unknown.message.empty())
         return unknown;
     std::string what = error.what();
+    const std::string where = command_named(app, args);
+    // A flag at the end of the line without its value: what it expects.
+    if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) != nullptr) {
+        std::string name;
+        const CLI::Option *o = option_of(find_command(app, words_of(where)), what.substr(0, what.find(':')), name);
+        if (o != nullptr) {
+            std::string d = o->get_description();
+            std::replace(d.begin(), d.end(), '\n', ' ');
+            return {where, name + " needs a value " + o->get_type_name() + ": " + d};
+        }
+    }
     if (what == "A subcommand is required")
-        what += ": vantro help lists the commands";
-    return {command_named(app, args), what};
+        return {where, what + ": " + (where == "vantro" ? "vantro help lists the commands"
+                                                        : "vantro help" + where.substr(6) + " lists its commands"),
+                false};
+    return {where, what};
+}
+
+bool asks_for_version(const CLI::App &app, const std::vector<std::string> &args)
+{
+    const CLI::App *at = &app;
+    for (size_t k = 1; k < args.size() && args[k] != "--"; ++k) {
+        std::string name;
+        if (args[k] == "--version" || args[k] == "-V")
+            return true;
+        if (is_flag(args[k])) {
+            if (takes_value(option_of(at, args[k], name), args[k], name))
+                ++k;
+        } else if (const CLI::App *sub = subcommand_named(at, args[k])) {
+            at = sub;
+        }
+    }
+    return false;
 }
 
 }  // namespace vantro::tool

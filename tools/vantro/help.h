@@ -26,6 +26,13 @@ void add_help_command(Tool &tool, CLI::App &app);
 // Rewraps the descriptions of every option and command below `app` so that
 // help lines fit 80 columns.
 void fit_help(CLI::App &app);
+// The formatter of the help texts, before any command is added.
+void use_help_formatter(CLI::App &app);
+// Whether --version (-V) is among the arguments, wherever it stands, as
+// --help may.
+bool asks_for_version(const CLI::App &app, const std::vector<std::string> &args);
+// The values of a flag as its help lists them (model, rotation), or null.
+const std::vector<std::string> *flag_values(const std::string &flag);
 // `text` with each line wrapped to `width` columns.
 std::string wrap(const std::string &text, size_t width);
 
@@ -33,6 +40,7 @@ std::string wrap(const std::string &text, size_t width);
 // an unknown command or flag: the command it concerns and the message.
 struct ParseProblem {
     std::string where, message;
+    bool usage = true;  // add the pointer to the command's help
 };
 // An unknown flag or command among the arguments, with its "did you mean";
 // an empty message when there is none.

@@ -1,5 +1,6 @@
 #include "library_log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -9,12 +10,16 @@ namespace {
 
 Tool *log_target = nullptr;
 
+// The library's caller reads errno after the call that logged: the note
+// leaves it as the library set it.
 void note(const char *format, va_list args)
 {
+    const int error = errno;
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
     if (log_target != nullptr)
         report_note(log_target->io, log_target->where, std::string("the library logs: ") + text);
+    errno = error;
 }
 
 }  // namespace

@@ -104,18 +104,18 @@ void add_offset(Tool &tool, CLI::App &group)
         [&tool, fixed]() -> PointFn {
             Context ctx = calibrated_context(*fixed, tool);
             if (*fixed)
-                return [ctx](const Values &v) {
+                return {[ctx](const Values &v) {
                     q16 zoom = parse_q16("ZOOM", v[0]), tilt = parse_q16("TILT", v[1]);
                     q16 p = 0, t = 0;
                     vantro_get_misalignment_offset(ctx.get(), zoom, tilt, &p, &t);
                     return Record().x("pan_offset", p).x("tilt_offset", t);
-                };
-            return [ctx](const Values &v) {
+                }, Record().x("pan_offset", 0).x("tilt_offset", 0)};
+            return {[ctx](const Values &v) {
                 float zoom = parse_float("ZOOM", v[0]), tilt = parse_float("TILT", v[1]);
                 float p = 0, t = 0;
                 vantro_get_misalignment_offset_f(ctx.get(), zoom, tilt, &p, &t);
                 return Record().f("pan_offset", p).f("tilt_offset", t);
-            };
+            }, Record().f("pan_offset", 0).f("tilt_offset", 0)};
         });
     c->add_flag("--fixed", *fixed, "Use the fixed-point lookup (vantro_get_misalignment_offset)");
 }
@@ -130,18 +130,18 @@ PointFn compensate_fn(Tool &tool, const CompensateFlags &f)
     Context ctx = calibrated_context(f.fixed, tool);
     const int flag = f.undo ? 0 : 1;
     if (f.fixed)
-        return [ctx, flag](const Values &v) {
+        return {[ctx, flag](const Values &v) {
             q16 zoom = parse_q16("ZOOM", v[0]), pan = parse_q16("PAN", v[1]), tilt = parse_q16("TILT", v[2]);
             q16 p = 0, t = 0;
             vantro_compensate_misalignment_offset(ctx.get(), zoom, flag, pan, tilt, &p, &t);
             return Record().x("pan", p).x("tilt", t);
-        };
-    return [ctx, flag](const Values &v) {
+        }, Record().x("pan", 0).x("tilt", 0)};
+    return {[ctx, flag](const Values &v) {
         float zoom = parse_float("ZOOM", v[0]), pan = parse_float("PAN", v[1]), tilt = parse_float("TILT", v[2]);
         float p = 0, t = 0;
         vantro_compensate_misalignment_offset_f(ctx.get(), zoom, flag, pan, tilt, &p, &t);
         return Record().f("pan", p).f("tilt", t);
-    };
+    }, Record().f("pan", 0).f("tilt", 0)};
 }
 
 void add_compensate(Tool &tool, CLI::App &group)
@@ -150,7 +150,11 @@ void add_compensate(Tool &tool, CLI::App &group)
     CLI::App *c = add_point_command(
         tool, group, "compensate",
         "Move a direction by the misalignment at a zoom (prints: PAN TILT, degrees); --undo takes the "
-        "misalignment back instead",
+        "misalignment back instead. The undo is the same move with the offsets negated, not its exact inverse: "
+        "within 0.5 degrees of the horizon the move adds the offsets, elsewhere it turns the direction on the "
+        "sphere, and the undo of a result starts where the result lies. So an undo brings a result back close "
+        "to where it started, not exactly: with the calibration of files.md, 10 20 0 gives 14 4, and --undo 10 "
+        "14 4 gives 19.985262 -0.021839103; the farther from the horizon, the larger the difference.",
         {{"ZOOM", "zoom, in the unit of the calibration table"}, {"PAN", "pan, degrees"}, {"TILT", "tilt, degrees"}},
         [&tool, f] { return compensate_fn(tool, *f); });
     c->add_flag("--fixed", f->fixed, "Use the fixed-point compensation (vantro_compensate_misalignment_offset)");

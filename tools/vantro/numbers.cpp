@@ -85,13 +85,20 @@ float parse_float(const std::string &what, const std::string &text)
     return v;
 }
 
-int parse_int(const std::string &what, const std::string &text)
+bool is_decimal_text(const std::string &text) { return is_decimal(text); }
+
+bool is_integer_text(const std::string &text)
 {
     size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
     bool digits = i < text.size();
     for (size_t k = i; k < text.size(); ++k)
         digits = digits && text[k] >= '0' && text[k] <= '9';
-    if (!digits)
+    return digits;
+}
+
+int parse_int(const std::string &what, const std::string &text)
+{
+    if (!is_integer_text(text))
         throw BadInput(what + ": " + quoted(text) + " is not an integer");
     errno = 0;
     long long v = std::strtoll(text.c_str(), nullptr, 10);
@@ -188,6 +195,14 @@ bool split_ratio(const std::string &text, std::string &a, std::string &b)
 }
 
 }  // namespace
+
+bool is_ratio_text(const std::string &text)
+{
+    std::string a, b;
+    if (!split_ratio(text, a, b))
+        return is_decimal(text);
+    return is_decimal(a) && is_decimal(b);
+}
 
 float parse_ratio_f(const std::string &what, const std::string &text)
 {

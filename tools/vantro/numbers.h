@@ -31,6 +31,12 @@ std::string format_q16(q16 v);
 // must be the number.
 float parse_float(const std::string &what, const std::string &text);
 int parse_int(const std::string &what, const std::string &text);
+// Whether the text has the syntax parse_float and parse_q16 read (a decimal
+// number, whatever its size), and the one parse_int reads.
+bool is_decimal_text(const std::string &text);
+bool is_integer_text(const std::string &text);
+// A decimal number or two of them around "/" or ":", as parse_ratio_f reads.
+bool is_ratio_text(const std::string &text);
 // Degrees to q16: the decimal text times 65536, rounded to the nearest
 // integer with halves away from zero, computed exactly on the digits (through
 // a float the low bits of angles above 256 degrees would be lost, through a

@@ -22,7 +22,19 @@ struct OvraCommandFlags {
     OvraFlags lens;
     std::string size;
     bool relative = false;
+    bool where = false;
 };
+
+// Whether a pixel lies in the lens circle: no farther from its centre than
+// its radius, both as the mapping takes them (fractions of the picture
+// width and height times its size, in float).
+bool in_lens_circle(const vantro_ovra_context *o, int width, int height, int px, int py)
+{
+    const double dx = static_cast<double>(static_cast<float>(width) * o->center_x) - px;
+    const double dy = static_cast<double>(static_cast<float>(height) * o->center_y) - py;
+    const double r = static_cast<double>(static_cast<float>(width) * o->radius_x);
+    return dx * dx + dy * dy <= r * r;
+}
 
 ContextPtr picture(const std::string &size)
 {
@@ -123,9 +135,12 @@ void add_ovra_flags(CLI::App *c, OvraFlags &f)
 
 OvraPtr make_ovra(const OvraFlags &f)
 {
+    errno = 0;
     OvraPtr o(vantro_ovra_context_create());
+    const int error = errno;
     if (!o)
-        throw Failure(std::string("cannot load ") + paths::ovra_config.c_str() + " (or out of memory)");
+        throw Failure(std::string("cannot load ") + paths::ovra_config.c_str() + ": " +
+                      (error != 0 ? std::strerror(error) : "the configuration reader cannot read it"));
     if (f.defaults)
         set_context_to_default(o.get());
     set_lens_values(o.get(), f);
@@ -139,9 +154,10 @@ void add_show(Tool &tool, CLI::App &group)
     auto f = std::make_shared<OvraFlags>();
     CLI::App *c = add_record_command(
         tool, group, "show",
-        "The lens parameters in use (prints: CENTER_X CENTER_Y RADIUS_X RADIUS_Y FIELD_ANGLE AXIS_PAN AXIS_TILT "
-        "ROTATION MIRROR, then TYPE A B C D of the pan, tilt, x and y compensators)",
-        [f] { return parameters(make_ovra(*f).get()); });
+        "The lens parameters in use (prints one line KEY VALUE for each: center_x, center_y, radius_x, "
+        "radius_y, field_angle, axis_pan, axis_tilt, rotation, mirror, then TYPE, A, B, C and D of the pan, "
+        "tilt, x and y compensators). --json prints them as one object.",
+        [f] { return parameters(make_ovra(*f).get()); }, true);
     add_ovra_flags(c, *f);
 }
 
@@ -152,24 +168,34 @@ void add_to_ptz(Tool &tool, CLI::App &group)
         tool, group, "to-ptz",
         "PTZ direction seen at a pixel of the overview picture (prints: PAN TILT, the pan wrapped by one turn "
         "into [-180, 180]). With --relative: the angles from the lens axis (prints: PAN TILT; pan 0 towards "
-        "the top of the picture, growing clockwise; tilt the angle from the axis)",
-        {{"X", "pixel column, 0 at the left edge"}, {"Y", "pixel row, 0 at the top edge"}},
+        "the top of the picture, growing clockwise; tilt the angle from the axis). A pixel outside the lens "
+        "circle (farther from its centre than its radius) sees nothing: its angles are those of the lens "
+        "extended beyond its edge. JSON has \"inside\" for it always, text the column WHERE (inside or "
+        "outside) with --where, as to-pixel flags a direction behind the camera.",
+        pixel_inputs,
         [f]() -> PointFn {
             std::shared_ptr<vantro_ovra_context> o(make_ovra(f->lens));
             std::shared_ptr<vantro_context> ctx(picture(f->size));
-            const bool relative = f->relative;
-            return [o, ctx, relative](const Values &v) {
-                int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
-                float pan = 0, tilt = 0;
-                if (relative)
-                    vantro_ovra_to_ptz_f_rel(o.get(), ctx.get(), &pan, &tilt, px, py);
-                else
-                    vantro_ovra_to_ptz_f(o.get(), ctx.get(), &pan, &tilt, px, py);
-                return Record().f("pan", pan).f("tilt", tilt);
+            const bool relative = f->relative, where = f->where;
+            int w = 0, h = 0;
+            vantro_get_pic_dim(ctx.get(), &w, &h);
+            auto placed = [where](Record r, bool inside) {
+                return place(r, where, inside ? "inside" : "outside", {{"inside", inside}});
             };
+            return {[o, ctx, relative, w, h, placed](const Values &v) {
+                        int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
+                        float pan = 0, tilt = 0;
+                        if (relative)
+                            vantro_ovra_to_ptz_f_rel(o.get(), ctx.get(), &pan, &tilt, px, py);
+                        else
+                            vantro_ovra_to_ptz_f(o.get(), ctx.get(), &pan, &tilt, px, py);
+                        return placed(Record().f("pan", pan).f("tilt", tilt), in_lens_circle(o.get(), w, h, px, py));
+                    },
+                    placed(Record().f("pan", 0).f("tilt", 0), true)};
         });
     c->add_option("--size", f->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
     c->add_flag("--relative", f->relative, "Print the angles relative to the lens axis");
+    c->add_flag("--where", f->where, "Add the column WHERE: inside or outside the lens circle");
     add_ovra_flags(c, f->lens);
 }
 
@@ -182,12 +208,12 @@ void add_to_pixel(Tool &tool, CLI::App &group)
         [f]() -> PointFn {
             std::shared_ptr<vantro_ovra_context> o(make_ovra(f->lens));
             std::shared_ptr<vantro_context> ctx(picture(f->size));
-            return [o, ctx](const Values &v) {
+            return {[o, ctx](const Values &v) {
                 float pan = parse_float("PAN", v[0]), tilt = parse_float("TILT", v[1]);
                 int px = 0, py = 0;
                 vantro_ovra_to_pixel_f(o.get(), ctx.get(), &px, &py, pan, tilt);
                 return Record().i("x", px).i("y", py);
-            };
+            }, Record().i("x", 0).i("y", 0)};
         });
     c->add_option("--size", f->size, "Overview picture size in pixels, WIDTHxHEIGHT")->type_name("WxH")->required();
     add_ovra_flags(c, f->lens);

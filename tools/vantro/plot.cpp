@@ -1,8 +1,11 @@
 // vantro plot: an SVG picture of the geometry, a grid of pan/tilt lines as
 // they land in the picture.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -221,7 +224,8 @@ std::string mark_group(const std::vector<Mark> &marks, double f, const Box &pict
             "(" + format_float(m.pan) + ", " + format_float(m.tilt) + ")" + (m.behind ? " behind" : "");
         dots << "<circle class=\"mark\" data-pan=\"" << format_float(m.pan) << "\" data-tilt=\""
              << format_float(m.tilt) << "\"" << m.attributes << " cx=\"" << m.x << "\" cy=\"" << m.y << "\" r=\""
-             << svg::num(f * 0.3) << "\" fill=\"black\"/>\n";
+             << svg::num(f * 0.3) << "\" fill=\"black\" stroke=\"white\" stroke-width=\"" << svg::num(f * 0.1)
+             << "\"/>\n";
         const Point p{static_cast<double>(m.x), static_cast<double>(m.y)};
         bool placed = false;
         if (within(p, picture)) {
@@ -491,11 +495,16 @@ void write_plot(Io &io, const std::string &output, const std::string &svg_text)
         io.out << svg_text;
         return;
     }
-    std::ofstream f(output, std::ios::binary | std::ios::trunc);
-    f << svg_text;
-    f.close();
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> f(std::fopen(output.c_str(), "wb"), std::fclose);
     if (!f)
-        throw Failure("cannot write " + output);
+        throw Failure("cannot write " + output + ": " + std::strerror(errno));
+    errno = 0;
+    const bool written = std::fwrite(svg_text.data(), 1, svg_text.size(), f.get()) == svg_text.size();
+    const int error = errno;
+    if (std::fclose(f.release()) != 0 || !written) {
+        const int reason = error != 0 ? error : errno;
+        throw Failure("cannot write " + output + (reason != 0 ? std::string(": ") + std::strerror(reason) : ""));
+    }
 }
 
 std::vector<std::pair<float, float>> parse_marks(const std::vector<std::string> &marks)

@@ -71,6 +71,10 @@ std::string base64(const std::string &bytes);
 // The type and size of a picture file's contents; BadInput naming `what` for
 // anything else or a header that breaks off.
 Background picture_header(const std::string &what, const std::string &bytes);
+// BadInput naming `what` for a picture that is not whole: a PNG file without
+// its IEND chunk or a chunk cut short, a JPEG file without its end-of-image
+// marker after its scans.
+void check_whole_picture(const std::string &what, const Background &header, const std::string &bytes);
 Background read_background(const std::string &path);
 
 // --- the frame ---------------------------------------------------------------

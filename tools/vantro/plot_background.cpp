@@ -100,7 +100,64 @@ Background jpeg_header(const std::string &what, const std::string &b)
     }
 }
 
+// The chunks after the signature, each length, type, data and CRC, up to
+// IEND; a file cut short has none.
+void check_whole_png(const std::string &what, const std::string &b)
+{
+    for (size_t i = 8;;) {
+        if (i + 8 > b.size())
+            throw BadInput(what + ": a PNG file that breaks off before its IEND chunk");
+        const unsigned long length = big_endian(b, i, 4);
+        const std::string type = b.substr(i + 4, 4);
+        if (length > b.size() || i + 12 + length > b.size())
+            throw BadInput(what + ": a PNG file that breaks off in its " + type + " chunk");
+        if (type == "IEND")
+            return;
+        i += 12 + length;
+    }
+}
+
+// The segments and scans up to the end-of-image marker: entropy-coded data
+// runs to the next marker that is not a stuffed 00 or a restart.
+void check_whole_jpeg(const std::string &what, const std::string &b)
+{
+    const BadInput cut(what + ": a JPEG file that breaks off before its end-of-image marker");
+    for (size_t i = 2;;) {
+        if (i >= b.size() || byte_at(b, i) != 0xFF)
+            throw cut;
+        while (i < b.size() && byte_at(b, i) == 0xFF)
+            ++i;
+        if (i >= b.size())
+            throw cut;
+        const unsigned marker = byte_at(b, i++);
+        if (marker == 0xD9)
+            return;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (i + 2 > b.size() || i + big_endian(b, i, 2) > b.size())
+            throw cut;
+        i += big_endian(b, i, 2);
+        if (marker != 0xDA)
+            continue;
+        for (;; ++i) {
+            if (i + 1 >= b.size())
+                throw cut;
+            const unsigned next = byte_at(b, i + 1);
+            if (byte_at(b, i) == 0xFF && next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7))
+                break;
+        }
+    }
+}
+
 }  // namespace
+
+void check_whole_picture(const std::string &what, const Background &header, const std::string &bytes)
+{
+    if (header.mime == "image/png")
+        check_whole_png(what, bytes);
+    else
+        check_whole_jpeg(what, bytes);
+}
 
 Background picture_header(const std::string &what, const std::string &bytes)
 {
@@ -131,6 +188,7 @@ Background read_background(const std::string &path)
     if (std::ferror(f.get()))
         throw BadInput(what + ": " + std::strerror(errno));
     Background b = picture_header(what, bytes);
+    check_whole_picture(what, b, bytes);
     b.name = path;
     b.bytes = std::move(bytes);
     return b;

@@ -121,6 +121,50 @@ std::vector<std::string> wrapped(const std::string &text, double font, double wi
     return lines;
 }
 
+// The word groups of a text: a group ends after a word that ends in a
+// comma, semicolon or colon ("rotation 90" stays whole).
+std::vector<std::string> word_groups(const std::string &text)
+{
+    std::vector<std::string> groups;
+    std::istringstream words(text);
+    std::string word, group;
+    while (words >> word) {
+        group += (group.empty() ? "" : " ") + word;
+        if (word.back() == ',' || word.back() == ';' || word.back() == ':')
+            groups.push_back(group), group.clear();
+    }
+    if (!group.empty())
+        groups.push_back(group);
+    return groups;
+}
+
+// Lines of the text within `width`, broken between word groups; a group
+// wider than a line by itself is broken between its words.
+std::vector<std::string> wrapped_groups(const std::string &text, double font, double width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string &group : word_groups(text)) {
+        std::string longer = line.empty() ? group : line + " " + group;
+        if (text_width(longer, font) <= width) {
+            line = longer;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        line = group;
+        if (text_width(group, font) > width) {
+            std::vector<std::string> pieces = wrapped(group, font, width);
+            line = pieces.back();
+            pieces.pop_back();
+            lines.insert(lines.end(), pieces.begin(), pieces.end());
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 double widest_word(const std::string &text, double font)
 {
     std::istringstream words(text);
@@ -251,7 +295,7 @@ Frame build_frame(const FrameContents &s, Layout &layout)
 
     // Above the content: the title, then the legend rows.
     double y = 0;
-    for (const std::string &line : wrapped(s.title, tf, x1 - x0 - 2 * pad)) {
+    for (const std::string &line : wrapped_groups(s.title, tf, x1 - x0 - 2 * pad)) {
         t.title.push_back({line, x0 + pad, y + 0.8 * tf, Anchor::start});
         y += 1.25 * tf;
     }

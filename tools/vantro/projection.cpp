@@ -9,7 +9,6 @@ const char group[] = "Projection: direction to picture and back";
 
 const std::vector<Input> direction = {{"PAN", "pan in degrees, growing to the right"},
                                       {"TILT", "tilt in degrees, 0 the horizon, +90 straight up"}};
-const std::vector<Input> pixel = {{"X", "pixel column, 0 at the left edge"}, {"Y", "pixel row, 0 at the top edge"}};
 const std::vector<Input> screen = {{"SX", "screen x, -1 left edge to +1 right edge"},
                                    {"SY", "screen y, -1 bottom edge to +1 top edge"}};
 
@@ -26,9 +25,8 @@ using Context = std::shared_ptr<vantro_context>;
 Record &place(Record &r, int px, int py, int width, int height, bool behind, bool where_column)
 {
     const bool inside = px >= 0 && px < width && py >= 0 && py < height;
-    if (where_column)
-        r.s("where", behind ? "behind" : inside ? "inside" : "outside");
-    return r.flag("inside", inside).flag("behind", behind);
+    return place(r, where_column, behind ? "behind" : inside ? "inside" : "outside",
+                 {{"inside", inside}, {"behind", behind}});
 }
 
 PointFn to_pixel_fn(const Flags &f)
@@ -40,23 +38,29 @@ PointFn to_pixel_fn(const Flags &f)
     if (f.camera.fixed) {
         if (ctx->pic_rot == 90 || ctx->pic_rot == 270)
             std::swap(w, h);  // the displayed picture
-        return [ctx, w, h, where](const std::vector<std::string> &v) {
+        Record shape;
+        shape.i("x", 0).i("y", 0).x("off_axis", 0);
+        place(shape, 0, 0, w, h, false, where);
+        return {[ctx, w, h, where](const std::vector<std::string> &v) {
             q16 pan = parse_q16("PAN", v[0]), tilt = parse_q16("TILT", v[1]);
             int px = 0, py = 0;
             q16 off = vantro_to_pixel_x2(ctx.get(), &px, &py, pan, tilt);
             Record r;
             r.i("x", px).i("y", py).x("off_axis", off);
             return place(r, px, py, w, h, off > 90 * 65536, where);
-        };
+        }, shape};
     }
-    return [ctx, w, h, where](const std::vector<std::string> &v) {
+    Record shape;
+    shape.i("x", 0).i("y", 0).f("off_axis", 0);
+    place(shape, 0, 0, w, h, false, where);
+    return {[ctx, w, h, where](const std::vector<std::string> &v) {
         float pan = parse_float("PAN", v[0]), tilt = parse_float("TILT", v[1]);
         int px = 0, py = 0;
         float off = vantro_to_pixel_f2(ctx.get(), &px, &py, pan, tilt);
         Record r;
         r.i("x", px).i("y", py).f("off_axis", off);
         return place(r, px, py, w, h, off > 90.0f, where);
-    };
+    }, shape};
 }
 
 void add_to_pixel(Tool &tool, CLI::App &app)
@@ -70,7 +74,11 @@ void add_to_pixel(Tool &tool, CLI::App &app)
         "WIDTH - 1 and 0 to HEIGHT - 1), outside, or behind (the camera); JSON always has \"inside\" and "
         "\"behind\". With --fixed the pixel is one of the displayed picture (HEIGHTxWIDTH for rotations 90 "
         "and 270), rounded down and limited to ten picture sizes; near the horizon directions beyond 89 "
-        "degrees to the side count as 89.",
+        "degrees to the side count as 89. So at rotation 90 or 270 the two forms give pixels in different "
+        "frames, as the library's two families do: the float functions turn the screen position and scale it "
+        "to WIDTHxHEIGHT whatever the rotation, the fixed-point ones turn the finished pixel into the "
+        "displayed picture (direction 10 5 of a 60 x 40 degree rectilinear camera at rotation 90 on 1920x1080: "
+        "1194 705, and with --fixed 672 1253).",
         direction, [f] { return to_pixel_fn(*f); });
     c->group(group);
     c->add_flag("--where", f->where, "Add the column WHERE: inside, outside or behind");
@@ -85,12 +93,12 @@ void add_to_screen(Tool &tool, CLI::App &app)
         "Normalised screen position of a direction (prints: SX SY OFF_AXIS), OFF_AXIS as for to-pixel",
         direction, [f]() -> PointFn {
             Context ctx(make_context(f->camera));
-            return [ctx](const std::vector<std::string> &v) {
+            return {[ctx](const std::vector<std::string> &v) {
                 float pan = parse_float("PAN", v[0]), tilt = parse_float("TILT", v[1]);
                 float sx = 0, sy = 0;
                 float off = vantro_ptz_to_screen(ctx.get(), &sx, &sy, pan, tilt);
                 return Record().f("sx", sx).f("sy", sy).f("off_axis", off);
-            };
+            }, Record().f("sx", 0).f("sy", 0).f("off_axis", 0)};
         });
     c->group(group);
     add_camera_flags(c, f->camera, camera_view);
@@ -103,7 +111,7 @@ PointFn to_ptz_fn(const Flags &f)
     if (f.camera.dewarp && !(f.camera.fixed && relative))
         throw BadInput("--dewarp acts only with --fixed --relative");
     if (f.camera.fixed)
-        return [ctx, relative](const std::vector<std::string> &v) {
+        return {[ctx, relative](const std::vector<std::string> &v) {
             int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
             q16 a = 0, b = 0;
             if (relative) {
@@ -112,8 +120,8 @@ PointFn to_ptz_fn(const Flags &f)
             }
             vantro_to_ptz_x(ctx.get(), &a, &b, px, py);
             return Record().x("pan", a).x("tilt", b);
-        };
-    return [ctx, relative](const std::vector<std::string> &v) {
+        }, relative ? Record().x("dpan", 0).x("dtilt", 0) : Record().x("pan", 0).x("tilt", 0)};
+    return {[ctx, relative](const std::vector<std::string> &v) {
         int px = parse_int("X", v[0]), py = parse_int("Y", v[1]);
         float a = 0, b = 0;
         if (relative) {
@@ -122,7 +130,7 @@ PointFn to_ptz_fn(const Flags &f)
         }
         vantro_to_ptz_f(ctx.get(), &a, &b, px, py);
         return Record().f("pan", a).f("tilt", b);
-    };
+    }, relative ? Record().f("dpan", 0).f("dtilt", 0) : Record().f("pan", 0).f("tilt", 0)};
 }
 
 void add_to_ptz(Tool &tool, CLI::App &app)
@@ -137,7 +145,7 @@ void add_to_ptz(Tool &tool, CLI::App &app)
         "direction minus the camera's (prints: DPAN DTILT), what centres the camera on the pixel. With "
         "--fixed the pixel is one of the displayed picture (HEIGHTxWIDTH for rotations 90 and 270), and "
         "pixels beyond the right or bottom edge count as on it.",
-        pixel, [f] { return to_ptz_fn(*f); });
+        pixel_inputs, [f] { return to_ptz_fn(*f); });
     c->group(group);
     c->add_flag("--relative", f->relative, "Print the differences from the camera's direction");
     add_camera_flags(c, f->camera, camera_view | camera_fixed | camera_dewarp);
@@ -150,12 +158,12 @@ void add_from_screen(Tool &tool, CLI::App &app)
         tool, app, "from-screen", "Direction seen at a normalised screen position (prints: PAN TILT, as to-ptz)",
         screen, [f]() -> PointFn {
             Context ctx(make_context(f->camera));
-            return [ctx](const std::vector<std::string> &v) {
+            return {[ctx](const std::vector<std::string> &v) {
                 float sx = parse_float("SX", v[0]), sy = parse_float("SY", v[1]);
                 float pan = 0, tilt = 0;
                 vantro_screen_to_ptz(ctx.get(), &pan, &tilt, sx, sy);
                 return Record().f("pan", pan).f("tilt", tilt);
-            };
+            }, Record().f("pan", 0).f("tilt", 0)};
         });
     c->group(group);
     add_camera_flags(c, f->camera, camera_view);

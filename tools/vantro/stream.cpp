@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <stdexcept>
 
 namespace vantro::tool {
 
@@ -40,8 +42,10 @@ struct Fields {
 };
 
 // Values separated by blanks or by one comma (blanks around it allowed); a
-// "#" starts a comment that runs to the end of the line.
-Fields split_text(const std::string &line)
+// "#" starts a comment that runs to the end of the line. A line that breaks
+// these rules is refused, or with `lenient` split anyway, commas that meet
+// taken as one, for the columns it carries along.
+Fields split_text(const std::string &line, bool lenient = false)
 {
     Fields f;
     size_t end = line.find('#');
@@ -53,7 +57,7 @@ Fields split_text(const std::string &line)
         if (is_blank(data[i])) {
             ++i;
         } else if (data[i] == ',') {
-            if (f.values.empty() || comma)
+            if ((f.values.empty() || comma) && !lenient)
                 throw BadInput("an empty value before a comma");
             comma = true;
             ++i;
@@ -64,14 +68,15 @@ Fields split_text(const std::string &line)
             i = stop == std::string::npos ? data.size() : stop;
         }
     }
-    if (comma)
+    if (comma && !lenient)
         throw BadInput("an empty value after the last comma");
     return f;
 }
 
 // One CSV row: fields separated by commas, a field in double quotes may hold
-// commas and doubled quotes.
-Fields split_csv(const std::string &line)
+// commas and doubled quotes. With `lenient`, a quote left open runs to the
+// end of the line.
+Fields split_csv(const std::string &line, bool lenient = false)
 {
     Fields f;
     std::string cur;
@@ -96,7 +101,7 @@ Fields split_csv(const std::string &line)
             cur += c;
         }
     }
-    if (quoted)
+    if (quoted && !lenient)
         throw BadInput("a quoted field without its closing quote");
     f.values.push_back(cur);
     return f;
@@ -126,6 +131,11 @@ std::string trimmed(const std::string &s)
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
+std::string counted(size_t n, const std::string &noun)
+{
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 int parse_count(const std::string &what, const std::string &text)
 {
     int n = parse_int(what, text);
@@ -136,22 +146,23 @@ int parse_count(const std::string &what, const std::string &text)
 
 // --- writing lines ---------------------------------------------------------------
 
-// The output lines of one run. CSV needs the names of the result columns for
-// its header, which the first result gives: lines before it wait.
+// The output lines of one run. The CSV header names the result columns as
+// the command gives them, then the carried columns.
 class Writer {
   public:
-    Writer(std::ostream &out, const Output &output) : out_(out), output_(output) {}
-
-    // The input's CSV header, with the names of the carried columns. The
-    // output header takes its place once the first result names the result
-    // columns; the lines between wait for it.
-    void header(const std::string &line, std::vector<std::string> carried_names)
+    Writer(std::ostream &out, const Output &output, std::vector<std::string> result_names)
+        : out_(out), output_(output), result_names_(std::move(result_names))
     {
-        carried_names_ = std::move(carried_names);
+    }
+
+    // The input's CSV header, with the names of the carried columns.
+    void header(const std::string &line, const std::vector<std::string> &carried_names)
+    {
         if (output_.mode != Mode::csv)
             pass(line);
-        else
-            waiting_for_header_ = !header_written_;
+        else if (!header_written_)
+            emit(csv_row(with(result_names_, carried_names, "")));
+        header_written_ = true;
     }
 
     // A line that holds no point, in its place.
@@ -169,8 +180,10 @@ class Writer {
         case Mode::text: emit(join(with(r.columns(output_.format), carried, comment), " ")); break;
         case Mode::json: emit("{" + r.json_members(output_.format) + extras(carried, comment) + "}"); break;
         case Mode::csv:
-            if (waiting_for_header_)
-                write_header(r.names());
+            // The header came from the command's shape of a result; a result
+            // of another shape would put its values under wrong names.
+            if (r.names() != result_names_)
+                throw std::logic_error("a result's columns differ from the command's header");
             emit(csv_row(with(r.columns(output_.format), carried, "")));
             break;
         }
@@ -183,29 +196,17 @@ class Writer {
         case Mode::json:
             emit("{\"error\": " + json_string(message) + extras(carried, comment) + "}");
             break;
-        case Mode::csv:
-            if (waiting_for_header_)
-                waiting_.push_back({true, carried, {}});
-            else
-                emit(csv_error(carried));
+        case Mode::csv: {
+            std::vector<std::string> cells(result_names_.size());
+            if (!cells.empty())
+                cells[0] = "error";
+            emit(csv_row(with(cells, carried, "")));
             break;
+        }
         }
     }
 
-    // Lines still waiting for the CSV header when no point gave a result.
-    void finish()
-    {
-        if (waiting_for_header_)
-            write_header({"error"});
-    }
-
   private:
-    struct Waiting {
-        bool is_error;
-        std::vector<std::string> carried;
-        std::string line;
-    };
-
     static std::vector<std::string> with(std::vector<std::string> cells, const std::vector<std::string> &carried,
                                          const std::string &comment)
     {
@@ -229,40 +230,12 @@ class Writer {
         return o;
     }
 
-    std::string csv_error(const std::vector<std::string> &carried) const
-    {
-        std::vector<std::string> cells(result_columns_);
-        if (!cells.empty())
-            cells[0] = "error";
-        return csv_row(with(cells, carried, ""));
-    }
-
-    void write_header(const std::vector<std::string> &result_names)
-    {
-        header_written_ = true;
-        waiting_for_header_ = false;
-        result_columns_ = result_names.size();
-        out_ << csv_row(with(result_names, carried_names_, "")) << '\n';
-        for (const auto &w : waiting_)
-            out_ << (w.is_error ? csv_error(w.carried) : w.line) << '\n';
-        waiting_.clear();
-    }
-
-    void emit(const std::string &line)
-    {
-        if (waiting_for_header_)
-            waiting_.push_back({false, {}, line});
-        else
-            out_ << line << '\n';
-    }
+    void emit(const std::string &line) { out_ << line << '\n'; }
 
     std::ostream &out_;
     Output output_;
-    std::vector<std::string> carried_names_;
+    std::vector<std::string> result_names_;
     bool header_written_ = false;
-    bool waiting_for_header_ = false;
-    size_t result_columns_ = 0;
-    std::vector<Waiting> waiting_;
 };
 
 // --- reading inputs ---------------------------------------------------------------
@@ -272,17 +245,19 @@ class Reader {
     Reader(Io &io, const std::string &where, const std::vector<Input> &inputs, const PointFn &fn,
            const StreamFlags &flags)
         : io_(io), where_(where), inputs_(inputs), fn_(fn), output_(output_of(flags)),
-          writer_(io.out, output_), csv_(flags.csv)
+          writer_(io.out, output_, fn.shape.names()), csv_(flags.csv)
     {
         skip_ = flags.skip.empty() ? 0 : parse_count("-s", flags.skip);
         if (!flags.columns.empty())
             column_names_ = split_csv(flags.columns).values;
         if (!column_names_.empty() && column_names_.size() != inputs.size())
-            throw BadInput("-c: " + flags.columns + " names " + std::to_string(column_names_.size()) +
-                           " columns, the command takes " + std::to_string(inputs.size()) + " (" +
-                           input_names(inputs) + ")");
-        if (!csv_)
+            throw BadInput("-c: " + flags.columns + " names " + counted(column_names_.size(), "column") +
+                           ", the command takes " + std::to_string(inputs.size()) + " (" + input_names(inputs) +
+                           ")");
+        if (!csv_) {
             chosen_ = column_numbers(column_names_);
+            refuse_repeats(chosen_);
+        }
     }
 
     void read(std::istream &in, const std::string &source)
@@ -308,11 +283,7 @@ class Reader {
                           std::strerror(errno));
     }
 
-    int finish()
-    {
-        writer_.finish();
-        return status_;
-    }
+    int finish() const { return status_; }
 
   private:
     std::vector<size_t> column_numbers(const std::vector<std::string> &names) const
@@ -329,6 +300,51 @@ class Reader {
         return chosen;
     }
 
+    // A column read for two inputs is a slip in -c or a header.
+    void refuse_repeats(const std::vector<size_t> &chosen) const
+    {
+        for (size_t k = 0; k < chosen.size(); ++k)
+            for (size_t j = 0; j < k; ++j)
+                if (chosen[j] == chosen[k])
+                    throw BadInput("-c: column " + std::to_string(chosen[k] + 1) + " is given for both " +
+                                   inputs_[j].name + " and " + inputs_[k].name);
+    }
+
+    // Without -c, the header's columns named as the command's inputs (X, Y,
+    // PAN, TILT, ...), whatever their case; none named: the first columns.
+    std::vector<size_t> named_columns(const std::vector<std::string> &names) const
+    {
+        std::vector<size_t> chosen;
+        std::vector<std::string> unnamed;
+        for (const Input &i : inputs_) {
+            std::vector<size_t> at;
+            for (size_t k = 0; k < names.size(); ++k)
+                if (same_name(names[k], i.name))
+                    at.push_back(k);
+            if (at.size() > 1)
+                throw BadInput("the header has two columns named " + i.name + " (columns " +
+                               std::to_string(at[0] + 1) + " and " + std::to_string(at[1] + 1) +
+                               "); -c names the columns to read");
+            if (at.empty())
+                unnamed.push_back(i.name);
+            else
+                chosen.push_back(at[0]);
+        }
+        if (chosen.empty())
+            return column_numbers({});
+        if (!unnamed.empty())
+            throw BadInput("the header names some of the values (" + input_names(inputs_) + ") but not " +
+                           join(unnamed, " ") + "; -c names the columns to read");
+        return chosen;
+    }
+
+    static bool same_name(const std::string &a, const std::string &b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    }
+
     // The CSV header: the columns chosen by -c (names or numbers) and the
     // names of the others.
     void read_header(const std::string &line)
@@ -336,7 +352,7 @@ class Reader {
         std::vector<std::string> names = split_csv(line).values;
         for (auto &n : names)
             n = trimmed(n);
-        chosen_ = column_numbers({});
+        chosen_ = column_names_.empty() ? named_columns(names) : column_numbers({});
         for (size_t k = 0; k < column_names_.size(); ++k) {
             const std::string c = trimmed(column_names_[k]);
             auto at = std::find(names.begin(), names.end(), c);
@@ -347,6 +363,7 @@ class Reader {
             else
                 throw BadInput("-c: the header has no column '" + c + "'");
         }
+        refuse_repeats(chosen_);
         writer_.header(line, carried(names));
     }
 
@@ -376,11 +393,15 @@ class Reader {
 
     void point(const std::string &line, const std::string &location)
     {
-        Fields fields;
+        // A line that does not split keeps its other columns too.
+        const Fields fields = csv_ ? split_csv(line, true) : split_text(line, true);
         int bad = status_ok;
         std::string message;
         try {
-            fields = csv_ ? split_csv(line) : split_text(line);
+            if (csv_)
+                split_csv(line);
+            else
+                split_text(line);
             Record r = fn_(chosen_values(fields.values));
             writer_.result(r, carried(fields.values), fields.comment);
             if (!r.finite())
@@ -432,13 +453,6 @@ void print_record(Io &io, const Output &output, const Record &record)
     case Mode::json: io.out << record.json(output.format) << '\n'; break;
     case Mode::csv: io.out << csv_row(record.names()) << '\n' << csv_row(record.columns(output.format)) << '\n'; break;
     }
-}
-
-bool names_inputs(const std::vector<std::string> &args)
-{
-    struct stat st;
-    return std::any_of(args.begin(), args.end(),
-                       [&st](const std::string &a) { return a == "-" || ::stat(a.c_str(), &st) == 0; });
 }
 
 int map_inputs(Io &io, const std::string &where, const std::vector<Input> &inputs, const PointFn &fn,

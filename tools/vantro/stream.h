@@ -34,10 +34,6 @@ Output output_of(const StreamFlags &flags);
 // Prints one record by itself (CSV: a header row and the record).
 void print_record(Io &io, const Output &output, const Record &record);
 
-// Whether the arguments of a point command name input files: one of them is
-// "-" or exists in the file system. Otherwise they are one point's values.
-bool names_inputs(const std::vector<std::string> &args);
-
 // Maps the points of standard input (no arguments) or of the input files
 // named by flags.args, and returns the worst status of all lines.
 int map_inputs(Io &io, const std::string &where, const std::vector<Input> &inputs, const PointFn &fn,

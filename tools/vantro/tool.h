@@ -30,6 +30,7 @@ struct Io {
 int report_error(std::ostream &err, const std::string &where, const std::string &message, int status);
 int report_error(Io &io, const std::string &where, const std::string &message, int status);
 void report_note(Io &io, const std::string &where, const std::string &message);
+void report_warning(Io &io, const std::string &where, const std::string &message);
 
 // The status `step` returns; a BadInput or Failure it throws is reported
 // after `where` and gives its exit status instead.
@@ -96,6 +97,9 @@ enum CameraParts : unsigned {
 // line is parsed, the values of FILE fill in the flags not given, and a
 // required flag still missing is refused.
 void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts);
+// The warnings of the --camera files read while parsing, once: a group
+// other than [camera], whose keys are not read.
+std::vector<std::string> take_camera_warnings();
 // A context set up from the flags (BadInput for unreadable values, and for a
 // camera that cannot exist unless --any-camera), in the storage of the path
 // that will be used: q16 with --fixed, float otherwise.
@@ -106,12 +110,29 @@ const char *model_name(int code);
 
 // --- commands that map points ---------------------------------------------------
 // Maps one point: the values are the command's inputs in order, as text.
-using PointFn = std::function<Record(const std::vector<std::string> &values)>;
+using MapFn = std::function<Record(const std::vector<std::string> &values)>;
+
+// The mapping of a command's points, with the fields of its results (a
+// record of zeros): they name the CSV columns also when no point gives a
+// result.
+struct PointFn {
+    MapFn map;
+    Record shape;
+    Record operator()(const std::vector<std::string> &values) const { return map(values); }
+};
+
+// The parser that reads an input: its syntax decides whether arguments are
+// a point's values or input files.
+enum class Syntax { decimal, integer, ratio };  // parse_float or parse_q16, parse_int, parse_ratio_f or _x
 
 struct Input {
     std::string name;  // as shown in help, e.g. "PAN"
     std::string help;  // e.g. "pan in degrees"
+    Syntax syntax = Syntax::decimal;
 };
+
+// The pixel X Y that the commands from a pixel take.
+extern const std::vector<Input> pixel_inputs;
 
 // A command that maps points: one point from its arguments, or one per line
 // of input files or standard input (stream.cpp). After the command line is
@@ -121,9 +142,17 @@ CLI::App *add_point_command(Tool &tool, CLI::App &parent, const std::string &nam
                             const std::string &description, std::vector<Input> inputs,
                             std::function<PointFn()> prepare);
 
-// A command that prints one record and takes no points.
+// Where a point lies, the one rule of the commands that say it: WHERE, a
+// text column only with --where (`where_column`), and a JSON flag for each
+// of `flags` always, e.g. "inside" and "behind".
+Record &place(Record &r, bool where_column, const std::string &where,
+              const std::vector<std::pair<std::string, bool>> &flags);
+
+// A command that prints one record and takes no points; `labelled` prints
+// its text as "key value" lines.
 CLI::App *add_record_command(Tool &tool, CLI::App &parent, const std::string &name,
-                             const std::string &description, std::function<Record()> compute);
+                             const std::string &description, std::function<Record()> compute,
+                             bool labelled = false);
 
 // --- the families of commands ---------------------------------------------------
 void add_coordinate_commands(Tool &tool, CLI::App &app);

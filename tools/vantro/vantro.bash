@@ -1,5 +1,6 @@
-# bash completion for vantro. The commands and their flags come from the tool
-# itself (vantro help --commands, vantro help --flags COMMAND...), so they are
+# bash completion for vantro. The commands, their flags and the values of
+# --model and --rotation come from the tool itself (vantro help --commands,
+# vantro help --flags COMMAND..., vantro help --values FLAG), so they are
 # always those of the vantro being completed.
 
 _vantro()
@@ -15,6 +16,10 @@ _vantro()
         ;;
     --camera | -o | --output | --background)
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+        ;;
+    --model | --rotation)
+        mapfile -t COMPREPLY < <(compgen -W "$("$tool" help --values "${prev#--}" 2>/dev/null)" -- "$cur")
         return
         ;;
     esac
