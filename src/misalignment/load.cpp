@@ -16,10 +16,6 @@
 namespace vantro::misalignment {
 namespace {
 
-constexpr char mech_key[] = "PTZCAL_MECH_OFFSET";
-constexpr char opt_key[] = "PTZCAL_OPT_OFFSET";
-constexpr char pan_steps_key[] = "PAN_ROTATION_STEPS";
-constexpr char tilt_steps_key[] = "TILT_ROTATION_STEPS";
 constexpr char default_mech[] = "0,0";
 constexpr char default_opt[] = "1,0,0;100,0,0";
 constexpr char load_failed[] = "Failed to load misalignment data at %s.";

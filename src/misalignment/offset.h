@@ -15,6 +15,9 @@ struct Offset {
 };
 
 Offset<float> offset_f(vantro_context &ctx, float zoom, float tilt_deg);
+// The last step of offset_f: offsets from the table faded out near the nadir
+// and gone around both poles, by the camera tilt.
+Offset<float> fade_f(Offset<float> o, float tilt_deg);
 Offset<q16> offset_x(vantro_context &ctx, q16 zoom, q16 tilt_deg);
 
 }  // namespace vantro::misalignment

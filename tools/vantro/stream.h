@@ -34,6 +34,9 @@ Output output_of(const StreamFlags &flags);
 // Prints one record by itself (CSV: a header row and the record).
 void print_record(Io &io, const Output &output, const Record &record);
 
+// The fields of one CSV row, as --csv reads them.
+std::vector<std::string> csv_fields(const std::string &line);
+
 // Whether the arguments of a point command name input files: one of them is
 // "-" or exists in the file system. Otherwise they are one point's values.
 bool names_inputs(const std::vector<std::string> &args);
