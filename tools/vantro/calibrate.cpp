@@ -187,7 +187,7 @@ void print_report(Io &io, const std::string &where, const cal::Result &r)
     for (const cal::LandmarkResult &l : r.landmarks)
         e << "  landmark " << l.landmark << ": pan " << fixed(l.pan_deg, 4) << ", tilt " << fixed(l.tilt_deg, 4)
           << " deg, " << l.rows << " rows\n";
-    e << "  set aside: " << (r.set_aside.empty() ? "none" : "lines " + joined_lines(r.set_aside)) << "\n";
+    e << "  set aside: " << (r.set_aside.empty() ? "none" : (r.set_aside.size() == 1 ? "line " : "lines ") + joined_lines(r.set_aside)) << "\n";
 }
 
 std::string json_report(const cal::Result &r, const std::string &text)
