@@ -35,6 +35,8 @@
 
 namespace py = pybind11;
 
+void add_calibration(py::module_ &m, std::mutex &file_lock);  // calibrate.cpp
+
 namespace {
 
 std::mutex file_lock;
@@ -213,6 +215,7 @@ using FileResult = std::tuple<int, int>;
 
 PYBIND11_MODULE(_core, m)
 {
+    add_calibration(m, file_lock);
     m.doc() = "The library's functions over numpy buffers (internal; use the vantro package).";
 
     // The root of the library's files. The path strings the library uses
