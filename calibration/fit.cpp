@@ -32,14 +32,12 @@ using Eigen::VectorXd;
 constexpr int centre_follows_flag = 1;
 
 // The compensation leaves a direction untouched while both offsets lie
-// within 0.01 degree of 0; differences of an offset are taken from points
-// beyond that band, so that an offset starting at (or crossing) 0 has a
-// slope to follow. Its turn on the sphere takes the pan change from the arc
-// cosine of a float near -1, which moves in steps of about 6e-8 / b rad for
-// a pan offset of b rad (0.02 degree at 0.01 degree, 0.0004 at 0.5): the
-// offsets' differences span 0.1 degree so that those steps stay small
-// against the change.
-constexpr double dead_band_deg = 0.01;
+// within 0.01 degree of 0, and its turn on the sphere takes the pan change
+// from the arc cosine of a float near -1, which moves in steps of about
+// 6e-8 / b rad for a pan offset of b rad (0.02 degree at 0.01 degree, 0.0004
+// at 0.5). The offsets' differences span 0.1 degree: wide enough to reach
+// beyond the band from an offset of 0, where every fit starts, and for those
+// steps to stay small against the change.
 constexpr double offset_step_deg = 0.05;
 
 // Steps of the landmarks' differences: large enough that the float model's
@@ -49,10 +47,11 @@ constexpr double angle_step_deg = 0.005;
 constexpr double fov_step_fraction = 1e-4;
 
 // The projections keep the sine law within 0.1 rad of the axis and apply the
-// lens law beyond: a row's pixel jumps where its off-axis angle crosses it.
-// A difference whose two points lie on either side would see the jump as a
-// slope; it is taken on the side of the current point instead.
-constexpr float small_angle_deg = 5.729578f;  // 0.1 rad
+// lens law beyond, so a row's pixel jumps where its off-axis angle crosses
+// that limit: a difference across it is wrong for that row. The cost itself
+// is always the model's, and the solver's step control refuses steps that
+// carry rows across the jump and make the fit worse; a row or two with a
+// wrong slope only slows the descent.
 
 // The robust loss: Cauchy weights 1 / (1 + (e / c)^2) on each row's residual
 // length e, with c = 2.3849 s (95 % efficiency for Gaussian noise) and s the
@@ -233,14 +232,9 @@ class Problem_ {
         return {static_cast<float>(x[z.offset_at]), static_cast<float>(x[z.offset_at + 1])};
     }
 
-    struct Seen {
-        PixelF pixel;
-        float off_axis_deg;
-    };
-
     // Where the model puts row i's landmark: the library's lookup fade,
     // compensation and float projection, in that order.
-    Seen predict(size_t i, const VectorXd &x) const
+    PixelF predict(size_t i, const VectorXd &x) const
     {
         const Observation &o = rows_[i];
         const misalignment::Offset<float> faded = misalignment::fade_f(offset(i, x), o.tilt_deg);
@@ -251,9 +245,8 @@ class Problem_ {
         set_fov(c, fov(i, x));
         const LandmarkGroup &l = landmarks_[row_landmark_[i]];
         float sx = 0, sy = 0;
-        const float angle = vantro_ptz_to_screen(&c, &sx, &sy, static_cast<float>(x[l.at]),
-                                                 static_cast<float>(x[l.at + 1]));
-        return {pixel_of(c, sx, sy), angle};
+        vantro_ptz_to_screen(&c, &sx, &sy, static_cast<float>(x[l.at]), static_cast<float>(x[l.at + 1]));
+        return pixel_of(c, sx, sy);
     }
 
     // The direction seen at a row's pixel by a camera looking along the
@@ -318,7 +311,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
     int operator()(const VectorXd &x, VectorXd &f) const
     {
         for (size_t i = 0; i < problem.rows().size(); ++i) {
-            const PixelF p = problem.predict(i, x).pixel;
+            const PixelF p = problem.predict(i, x);
             const Observation &o = problem.rows()[i];
             f[2 * i] = root_weights[i] * (p.x - o.x_px);
             f[2 * i + 1] = root_weights[i] * (p.y - o.y_px);
@@ -328,44 +321,25 @@ struct Residuals : Eigen::DenseFunctor<double> {
     }
 
     // Central differences, column by column over the rows the parameter
-    // moves; see the constants above for the two places the model jumps.
+    // moves; see the constants above for the places the model jumps.
     int df(const VectorXd &x, MatrixXd &jac) const
     {
         jac.setZero();
-        std::vector<float> angle_at(problem.rows().size());
-        for (size_t i = 0; i < angle_at.size(); ++i)
-            angle_at[i] = problem.predict(i, x).off_axis_deg;
         VectorXd probe = x;
         for (Index j = 0; j < x.size(); ++j) {
             const Index other = offset_partner(j);
             const double step = is_fov(j) ? std::fabs(x[j]) * fov_step_fraction
                                 : other >= 0 ? offset_step_deg
                                              : angle_step_deg;
-            double hi = x[j] + step, lo = x[j] - step;
-            if (other >= 0 && std::fabs(x[other]) < dead_band_deg) {
-                if (std::fabs(hi) < offset_step_deg)
-                    hi = offset_step_deg;
-                if (std::fabs(lo) < offset_step_deg)
-                    lo = -offset_step_deg;
-            }
+            const double hi = x[j] + step, lo = x[j] - step;
             for (size_t i : *affected[j]) {
                 probe[j] = hi;
-                const Problem_::Seen up = problem.predict(i, probe);
+                const PixelF a = problem.predict(i, probe);
                 probe[j] = lo;
-                const Problem_::Seen down = problem.predict(i, probe);
+                const PixelF b = problem.predict(i, probe);
                 probe[j] = x[j];
-                const bool here = angle_at[i] < small_angle_deg;
-                PixelF a = up.pixel, b = down.pixel;
-                double span = hi - lo;
-                if ((up.off_axis_deg < small_angle_deg) != here) {
-                    a = problem.predict(i, x).pixel;
-                    span = x[j] - lo;
-                } else if ((down.off_axis_deg < small_angle_deg) != here) {
-                    b = problem.predict(i, x).pixel;
-                    span = hi - x[j];
-                }
-                jac(2 * i, j) = root_weights[i] * (a.x - b.x) / span;
-                jac(2 * i + 1, j) = root_weights[i] * (a.y - b.y) / span;
+                jac(2 * i, j) = root_weights[i] * (a.x - b.x) / (hi - lo);
+                jac(2 * i + 1, j) = root_weights[i] * (a.y - b.y) / (hi - lo);
             }
             evaluations += 2 * static_cast<long>(affected[j]->size());
         }
@@ -445,7 +419,7 @@ std::vector<double> residual_lengths(const Problem_ &p, const VectorXd &x)
 {
     std::vector<double> e(p.rows().size());
     for (size_t i = 0; i < e.size(); ++i) {
-        const PixelF q = p.predict(i, x).pixel;
+        const PixelF q = p.predict(i, x);
         e[i] = std::hypot(q.x - p.rows()[i].x_px, q.y - p.rows()[i].y_px);
     }
     return e;
@@ -836,7 +810,7 @@ Outcome fit(const std::vector<Observation> &rows, const Camera &camera, const Op
     r.pan_steps = options.pan_steps;
     r.tilt_steps = options.tilt_steps;
     for (size_t i = 0; i < m; ++i) {
-        const PixelF q = p.predict(i, x).pixel;
+        const PixelF q = p.predict(i, x);
         r.rows.push_back({rows[i].line, q.x - rows[i].x_px, q.y - rows[i].y_px, !kept[i]});
         if (!kept[i])
             r.set_aside.push_back(rows[i].line);

@@ -149,11 +149,15 @@ TEST_F(Fit, CopesWithTheJumpAtTheSmallAngleLimit)
     Scene s = test::synthetic::standard_scene();
     s.zooms = {{4.0f, 40, -25, 12.0f, 6.8f}, {8.0f, 47, -18, 12.0f, 6.8f}};
     s.poses.clear();
-    // 5.6 and 5.85 degrees to either side, and rows near the centre.
-    for (bool back : {false, true})
+    // From 5.6 to 5.85 degrees to either side, some within hundredths of a
+    // degree of the limit, and rows near the centre.
+    for (bool back : {false, true}) {
         for (float a : {-0.975f, -0.933f, 0.0f, 0.3f, 0.933f, 0.975f})
             for (float b : {-0.5f, 0.0f, 0.5f})
                 s.poses.push_back({a, b, back});
+        for (float a : {-0.957f, -0.954f, 0.951f, 0.953f, 0.955f, 0.957f})
+            s.poses.push_back({a, 0.0f, back});
+    }
     const std::vector<Row> rows = test::synthetic::observe(s, calibration_path);
     int near_limit = 0;
     for (const Row &r : rows)
