@@ -105,19 +105,6 @@ Offset<float> offset_f(vantro_context &ctx, float zoom, float tilt_deg)
                   tilt_deg);
 }
 
-// Near the nadir the offsets fade out from 20 degrees away and are gone
-// within 5; around the zenith they are only gone within 5, without a fade.
-Offset<float> fade_f(Offset<float> o, float tilt_deg)
-{
-    if ((tilt_deg >= -95.0f && tilt_deg <= -85.0f) || (tilt_deg >= 85.0f && tilt_deg <= 95.0f))
-        return {0.0f, 0.0f};
-    if ((tilt_deg > -110.0f && tilt_deg < -95.0f) || (tilt_deg > -85.0f && tilt_deg < -70.0f)) {
-        const float w = (std::fabs(90.0f - std::fabs(tilt_deg)) - 5.0f) / 15.0f;
-        return {o.pan * w, o.tilt * w};
-    }
-    return o;
-}
-
 Offset<q16> offset_x(vantro_context &ctx, q16 zoom, q16 tilt_deg)
 {
     if (!have_table(ctx))
