@@ -148,10 +148,11 @@ struct LandmarkGroup {
     Index at = -1;  // pan, tilt
 };
 
-// The problem laid out: groups, parameters, and the model of each row.
-class Problem_ {
+// The observations laid out in groups and parameters, and the model of each
+// row.
+class Model {
   public:
-    Problem_(const std::vector<Observation> &rows, const Camera &camera, const Options &options)
+    Model(const std::vector<Observation> &rows, const Camera &camera, const Options &options)
         : rows_(rows), camera_(camera), options_(options), ctx_(model_context(camera))
     {
         std::map<float, size_t> zoom_of;
@@ -291,7 +292,7 @@ class Problem_ {
 // The weighted residuals of every row (x and y) and their Jacobian, for
 // Eigen's Levenberg-Marquardt.
 struct Residuals : Eigen::DenseFunctor<double> {
-    Residuals(const Problem_ &p, const std::vector<double> &weights, long &evaluations)
+    Residuals(const Model &p, const std::vector<double> &weights, long &evaluations)
         : Eigen::DenseFunctor<double>(static_cast<int>(p.parameters()), static_cast<int>(2 * p.rows().size())),
           problem(p), root_weights(weights.size()), evaluations(evaluations)
     {
@@ -364,7 +365,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
         return -1;
     }
 
-    const Problem_ &problem;
+    const Model &problem;
     std::vector<double> root_weights;
     std::vector<const std::vector<size_t> *> affected;
     long &evaluations;
@@ -394,7 +395,7 @@ struct Solve {
     double cost;  // half the sum of the squared weighted residuals
 };
 
-Solve solve(const Problem_ &p, const std::vector<double> &weights, VectorXd &x, long &evaluations)
+Solve solve(const Model &p, const std::vector<double> &weights, VectorXd &x, long &evaluations)
 {
     Residuals r(p, weights, evaluations);
     Eigen::LevenbergMarquardt<Residuals> lm(r);
@@ -415,7 +416,7 @@ double median(std::vector<double> v)
     return v[mid];
 }
 
-std::vector<double> residual_lengths(const Problem_ &p, const VectorXd &x)
+std::vector<double> residual_lengths(const Model &p, const VectorXd &x)
 {
     std::vector<double> e(p.rows().size());
     for (size_t i = 0; i < e.size(); ++i) {
@@ -447,7 +448,7 @@ bool usable_fov(float f) { return f > 0.0f && f < 180.0f; }
 std::string line_text(const Observation &o) { return "line " + std::to_string(o.line); }
 
 // Values that no fit can use, named by their line.
-std::optional<Outcome> check_values(const Problem_ &p)
+std::optional<Outcome> check_values(const Model &p)
 {
     const Options &opt = p.options();
     const Camera &cam = p.camera();
@@ -493,7 +494,7 @@ std::optional<Outcome> check_values(const Problem_ &p)
 
 // Enough rows, from more than one pose, and from both faces (or a zoom
 // pinned), for the offsets to be told apart from the landmarks' directions.
-std::optional<Outcome> check_layout(const Problem_ &p)
+std::optional<Outcome> check_layout(const Model &p)
 {
     const Options &opt = p.options();
     for (const ZoomGroup &z : p.zooms()) {
@@ -545,7 +546,7 @@ std::optional<Outcome> check_layout(const Problem_ &p)
 // Where the fields of view of a zoom start when nothing gives them: the
 // pixel distance between two sightings of one landmark against the angle
 // between the two motor directions (front face only, small angles).
-std::optional<float> estimated_hfov(const Problem_ &p, const ZoomGroup &z)
+std::optional<float> estimated_hfov(const Model &p, const ZoomGroup &z)
 {
     std::vector<double> focal_px;
     for (size_t a = 0; a < z.rows.size(); ++a)
@@ -570,7 +571,7 @@ float derived_vfov_start(const Camera &cam, float hfov)
     return static_cast<float>(2.0 * std::atan(std::tan(half) * cam.height / cam.width) * 180.0 / 3.141592653589793);
 }
 
-std::optional<Outcome> start(Problem_ &p, VectorXd &x)
+std::optional<Outcome> start(Model &p, VectorXd &x)
 {
     x = VectorXd::Zero(p.parameters());
     const Camera &cam = p.camera();
@@ -626,7 +627,7 @@ struct Uncertainty {
     Index singular = -1;          // a parameter of a direction the data do not constrain
 };
 
-Uncertainty uncertainty(const Problem_ &p, const std::vector<double> &weights, const VectorXd &x, double cost,
+Uncertainty uncertainty(const Model &p, const std::vector<double> &weights, const VectorXd &x, double cost,
                         long kept_rows)
 {
     long unused = 0;
@@ -661,7 +662,7 @@ Uncertainty uncertainty(const Problem_ &p, const std::vector<double> &weights, c
     return u;
 }
 
-std::string quantity(const Problem_ &p, Index j)
+std::string quantity(const Model &p, Index j)
 {
     for (const ZoomGroup &z : p.zooms()) {
         if (j == z.offset_at)
@@ -679,7 +680,7 @@ std::string quantity(const Problem_ &p, Index j)
     return "a parameter";
 }
 
-std::optional<Outcome> check_determined(const Problem_ &p, const Uncertainty &u, const VectorXd &x)
+std::optional<Outcome> check_determined(const Model &p, const Uncertainty &u, const VectorXd &x)
 {
     if (u.singular >= 0)
         return refuse(Problem::not_determined,
@@ -739,7 +740,7 @@ void read_back(Result &r)
 
 Outcome fit(const std::vector<Observation> &rows, const Camera &camera, const Options &options)
 {
-    Problem_ p(rows, camera, options);
+    Model p(rows, camera, options);
     if (auto refused = check_values(p))
         return *refused;
     if (auto refused = check_layout(p))

@@ -175,6 +175,22 @@ TEST_F(Fit, CopesWithTheJumpAtTheSmallAngleLimit)
     }
 }
 
+// Landmarks low enough that the lookup fades the offsets out (from 20
+// degrees above the nadir) or drops them (within 5): the model fades them
+// the same way.
+TEST_F(Fit, FadesTheOffsetsNearTheNadirAsTheLookupDoes)
+{
+    Scene s = test::synthetic::standard_scene();
+    s.landmarks = {{0, 10.0f, -76.0f}, {1, 40.0f, -80.0f}, {2, -30.0f, -20.0f}};
+    const std::vector<Row> rows = test::synthetic::observe(s, calibration_path);
+    const long faded = std::count_if(rows.begin(), rows.end(), [](const Row &r) { return r.tilt < -70.0f; });
+    ASSERT_GT(faded, 40);
+    const cal::Outcome out = cal::fit(observations(rows), camera_of(s), options_of(s));
+    ASSERT_EQ(out.problem, cal::Problem::none) << out.message;
+    EXPECT_TRUE(out.result.set_aside.empty()) << out.result.set_aside.size();
+    expect_offsets_read_back(s, out.result, 0.01f);
+}
+
 // With the library's compensation reading the written file, each landmark
 // lands where it was seen, within a pixel and what half a motor step spans.
 TEST_F(Fit, TheWrittenFileBringsEveryLandmarkWhereItIsSeen)

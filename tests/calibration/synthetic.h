@@ -32,7 +32,8 @@ struct Landmark {
 
 // Where the motors point for one sighting: the landmark's direction moved
 // by fractions of the half fields of view, on the front face, or on the
-// back face (pan + 180, tilt mirrored past the zenith).
+// back face (pan + 180, tilt mirrored past the zenith, or past the nadir
+// below the horizon).
 struct Pose {
     float across;  // fraction of the half horizontal field of view
     float up;      // fraction of the half vertical one
@@ -99,7 +100,7 @@ inline std::vector<Row> observe(const Scene &s, const std::string &calibration_p
                 float tilt = l.tilt - p.up * z.vfov * 0.5f;
                 if (p.back) {
                     pan += 180.0f;
-                    tilt = 180.0f - tilt;
+                    tilt = tilt < 0.0f ? -180.0f - tilt : 180.0f - tilt;
                 }
                 float opt_pan = 0, opt_tilt = 0;
                 vantro_compensate_misalignment_offset_f(ctx, z.zoom, 1, pan, tilt, &opt_pan, &opt_tilt);
