@@ -59,8 +59,18 @@ NUMBERS = ["-ffp-contract=off", "-fno-fast-math"]
 FILE_OFFSETS = [("_FILE_OFFSET_BITS", "64")]
 
 library_sources = sorted(rel(p) for p in (ROOT / "src").glob("*/*.cpp"))
+# The calibration library beside it, with Debian's header-only Eigen.
+EIGEN = "/usr/include/eigen3"
+calibration_sources = sorted(rel(p) for p in (ROOT / "calibration").glob("*.cpp"))
 
 libraries = [
+    # Before the archive of the library it calls: the linker takes archives in order.
+    ("vantro_calibration", {
+        "sources": calibration_sources,
+        "include_dirs": [rel(ROOT / "include"), rel(ROOT / "src"), rel(ROOT / "calibration"), EIGEN],
+        "macros": PATH_MACROS + FILE_OFFSETS,
+        "cflags": ["-std=c++20", "-fPIC", *NUMBERS, "-fno-exceptions", "-fno-rtti", "-Wno-maybe-uninitialized"],
+    }),
     ("vantro_rooted", {
         "sources": library_sources,
         "include_dirs": [rel(ROOT / "include"), rel(ROOT / "src")],
@@ -97,8 +107,8 @@ class ParallelBuildClib(build_clib):
 
 core = Extension(
     "vantro._core",
-    sources=["src/core.cpp"],
-    include_dirs=[pybind11.get_include(), rel(ROOT / "include"), rel(ROOT / "src")],
+    sources=["src/core.cpp", "src/calibrate.cpp"],
+    include_dirs=[pybind11.get_include(), rel(ROOT / "include"), rel(ROOT / "src"), rel(ROOT / "calibration")],
     define_macros=PATH_MACROS + FILE_OFFSETS + [("VANTRO_VERSION", f'"{VERSION}"')],
     extra_compile_args=["-std=c++20", *NUMBERS, "-fvisibility=hidden"],
     # The archives' C functions stay inside the module (see python/CMakeLists.txt).

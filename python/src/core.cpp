@@ -41,6 +41,8 @@
 
 namespace py = pybind11;
 
+void add_calibration(py::module_ &m, std::mutex &file_lock);  // calibrate.cpp
+
 namespace {
 
 std::mutex file_lock;
@@ -441,6 +443,7 @@ py::tuple lens_models(vantro::projection::ModelList<Models...>)
 
 PYBIND11_MODULE(_core, m)
 {
+    add_calibration(m, file_lock);
     m.doc() = "The library's functions over numpy buffers (internal; use the vantro package).";
     m.attr("__version__") = VANTRO_VERSION;
     m.attr("LENS_MODELS") = lens_models(vantro::projection::LensModels{});

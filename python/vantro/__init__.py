@@ -84,6 +84,7 @@ from ._args import run as _run
 from ._args import scalar_float as _float
 from ._args import scalar_int as _int
 from ._args import scalar_uint32 as _uint32
+from ._calibration import Calibration, calibrate
 
 __all__ = [
     "Camera", "Overview", "Compensator", "ChannelError", "MODELS", "REMOTE_CHANNELS", "paths", "set_root", "root",
@@ -92,7 +93,7 @@ __all__ = [
     "pan_delta", "pan_delta_q16", "wrap_pan", "great_circle", "great_circle_q16",
     "zoom_magnification", "zoom_magnification_q16", "zoom_fov", "zoom_fov_q16",
     "to_vector", "from_vector",
-    "set_remote_center", "remote_calibration",
+    "set_remote_center", "remote_calibration", "calibrate", "Calibration",
 ]
 
 __version__ = _core.__version__

@@ -152,3 +152,17 @@ class Overview:
     def save(self) -> None: ...
     def backup(self) -> None: ...
     def restore(self) -> None: ...
+
+# vantro.calibrate (docs/calibration.md).
+class Calibration:
+    offsets: dict[float, NamedTuple]
+    fov: dict[float, NamedTuple]
+    landmarks: dict[int, NamedTuple]
+    zooms: dict[float, dict[str, object]]
+    residuals: NDArray[np.float64]
+    outliers: NDArray[np.int64]
+    cost: float
+    text: str
+    def write(self, root: Union[str, os.PathLike[str]]) -> str: ...
+def calibrate(observations: object, camera: object, steps: Tuple[int, int], fit_fov: bool = ...,
+              relative_to: Optional[float] = ..., max_iterations: int = ...) -> Calibration: ...

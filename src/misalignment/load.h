@@ -18,6 +18,12 @@ namespace vantro::misalignment {
 // load: the message is logged and mo_status becomes 2.
 void load_data(vantro_context &ctx);
 
+// The keys of the calibration file.
+inline constexpr char mech_key[] = "PTZCAL_MECH_OFFSET";
+inline constexpr char opt_key[] = "PTZCAL_OPT_OFFSET";
+inline constexpr char pan_steps_key[] = "PAN_ROTATION_STEPS";
+inline constexpr char tilt_steps_key[] = "TILT_ROTATION_STEPS";
+
 // Rebuilds mo_table from opt_offset and mech_offset; 0 or -1 as the exported
 // vantro_set_misalignment_data.
 int build_table(vantro_context &ctx);

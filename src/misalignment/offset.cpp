@@ -100,18 +100,9 @@ Offset<float> offset_f(vantro_context &ctx, float zoom, float tilt_deg)
         pan_steps = pan_steps + static_cast<float>(wrapping_sub(b.pan_offset, a.pan_offset)) * f;
         tilt_steps = tilt_steps + static_cast<float>(wrapping_sub(b.tilt_offset, a.tilt_offset)) * f;
     }
-    Offset<float> o{steps_to_deg_f(pan_steps, ctx.pan_rotation_steps),
-                    steps_to_deg_f(tilt_steps, ctx.tilt_rotation_steps)};
-
-    // Near the nadir the offsets fade out from 20 degrees away and are gone
-    // within 5; around the zenith they are only gone within 5, without a fade.
-    if ((tilt_deg >= -95.0f && tilt_deg <= -85.0f) || (tilt_deg >= 85.0f && tilt_deg <= 95.0f)) {
-        o = {0.0f, 0.0f};
-    } else if ((tilt_deg > -110.0f && tilt_deg < -95.0f) || (tilt_deg > -85.0f && tilt_deg < -70.0f)) {
-        const float w = (std::fabs(90.0f - std::fabs(tilt_deg)) - 5.0f) / 15.0f;
-        o = {o.pan * w, o.tilt * w};
-    }
-    return o;
+    return fade_f({steps_to_deg_f(pan_steps, ctx.pan_rotation_steps),
+                   steps_to_deg_f(tilt_steps, ctx.tilt_rotation_steps)},
+                  tilt_deg);
 }
 
 Offset<q16> offset_x(vantro_context &ctx, q16 zoom, q16 tilt_deg)

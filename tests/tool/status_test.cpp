@@ -63,6 +63,7 @@ const std::vector<std::pair<std::string, Args>> every_command = {
     {"ovra backup", {}},
     {"ovra restore", {}},
     {"plot", {"--hfov", "60", "--size", "640x480"}},
+    {"calibrate", {"--size", "1920x1080", "--steps", "36000,36000", camera + "/observations.csv"}},
     {"help", {"to-pixel"}},
 };
 
@@ -84,6 +85,10 @@ class ToolStatus : public ::testing::Test {
         vantro::test::write_file(camera + "/etc/vantro/remoteptz.conf",
                                  "[channel_2]\ncenter_pan = 12.5\ncenter_tilt = -3.25\ncalibration_status = 7\n"
                                  "auto_calibrated = 1\n[lens_fov]\nvfov = 40\n");
+        // The observations of the example in docs/calibration.md.
+        const std::string doc = vantro::test::read_file(VANTRO_DOCS_DIR "/calibration.md");
+        const size_t csv = doc.find("```csv\n") + 7;
+        vantro::test::write_file(camera + "/observations.csv", doc.substr(csv, doc.find("```\n", csv) - csv));
     }
     void TearDown() override { vantro::test::remove_tree(camera); }
 };

@@ -293,6 +293,7 @@ void add_commands(Tool &tool, CLI::App &app)
     add_projection_commands(tool, app);
     add_angle_commands(tool, app);
     add_misalignment_commands(tool, app);
+    add_calibrate_command(tool, app);
     add_remote_commands(tool, app);
     add_ovra_commands(tool, app);
     add_plot_command(tool, app);

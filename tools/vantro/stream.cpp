@@ -434,6 +434,8 @@ class Reader {
 
 }  // namespace
 
+std::vector<std::string> csv_fields(const std::string &line) { return split_csv(line).values; }
+
 Output output_of(const StreamFlags &flags)
 {
     Output o;

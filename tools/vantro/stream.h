@@ -34,6 +34,9 @@ Output output_of(const StreamFlags &flags);
 // Prints one record by itself (CSV: a header row and the record).
 void print_record(Io &io, const Output &output, const Record &record);
 
+// The fields of one CSV row, as --csv reads them.
+std::vector<std::string> csv_fields(const std::string &line);
+
 // Maps the points of standard input (no arguments) or of the input files
 // named by flags.args, and returns the worst status of all lines.
 int map_inputs(Io &io, const std::string &where, const std::vector<Input> &inputs, const PointFn &fn,

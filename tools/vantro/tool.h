@@ -162,5 +162,6 @@ void add_misalignment_commands(Tool &tool, CLI::App &app);
 void add_remote_commands(Tool &tool, CLI::App &app);
 void add_ovra_commands(Tool &tool, CLI::App &app);
 void add_plot_command(Tool &tool, CLI::App &app);
+void add_calibrate_command(Tool &tool, CLI::App &app);
 
 }  // namespace vantro::tool
