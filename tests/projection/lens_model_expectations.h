@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #include "support/lens_models.h"
 
@@ -39,22 +40,30 @@ inline constexpr LensModelExpectations lens_model_expectations[] = {
     {unlisted_lens_code, laws::tangent, laws::arc_tangent, 1253, 408},
 };
 
-constexpr const LensModelExpectations *find_expectations(int code)
+// The row of `code`, or one past the last row.
+constexpr std::size_t row_of(int code)
 {
-    for (const LensModelExpectations &e : lens_model_expectations)
-        if (e.code == code)
-            return &e;
-    return nullptr;
+    std::size_t i = 0;
+    while (i < std::size(lens_model_expectations) && lens_model_expectations[i].code != code)
+        ++i;
+    return i;
 }
 
 inline constexpr bool every_model_expected = [] {
     for (const LensModelCode &m : lens_models)
-        if (find_expectations(m.code) == nullptr)
+        if (row_of(m.code) == std::size(lens_model_expectations))
             return false;
     return std::size(lens_model_expectations) == lens_models.size();
 }();
 static_assert(every_model_expected, "each code of lens_models needs one row of lens_model_expectations");
 
-inline const LensModelExpectations &expectations_of(int code) { return *find_expectations(code); }
+// Only the codes of lens_models have a row.
+inline const LensModelExpectations &expectations_of(int code)
+{
+    const std::size_t row = row_of(code);
+    if (row == std::size(lens_model_expectations))
+        std::abort();
+    return lens_model_expectations[row];
+}
 
 }  // namespace vantro::test
