@@ -11,10 +11,7 @@
 namespace vantro {
 namespace {
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
-using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+using test::Context;
 
 Context make(bool float_mode) { return Context(float_mode ? vantro_context_create_f() : vantro_context_create()); }
 

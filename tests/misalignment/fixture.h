@@ -15,10 +15,7 @@
 
 namespace vantro::test {
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
-using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+using test::Context;
 
 inline Context make_context(bool float_mode)
 {

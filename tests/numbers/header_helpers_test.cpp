@@ -8,19 +8,18 @@
 #include <limits>
 #include <memory>
 
+#include "support/test_support.h"
 #include "vantro.h"
 
 namespace {
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
+using vantro::test::Context;
 
 // A q16-mode context stores what its float setter is given as q16; a
 // float-mode one stores what its q16 setter is given as float.
 TEST(HeaderHelpers, DegreesToQ16IsTheAccessorsConversion)
 {
-    std::unique_ptr<vantro_context, ContextDeleter> c(vantro_context_create());
+    Context c(vantro_context_create());
     ASSERT_NE(c, nullptr);
     // Every 4099th float bit pattern (both signs, infinities and NaNs among
     // them), and the neighbours of 128 and 256 where the sum rounds.
@@ -69,7 +68,7 @@ TEST(HeaderHelpers, DegreesToQ16AtTheStatedValues)
 
 TEST(HeaderHelpers, Q16ToDegreesIsTheAccessorsConversion)
 {
-    std::unique_ptr<vantro_context, ContextDeleter> c(vantro_context_create_f());
+    Context c(vantro_context_create_f());
     ASSERT_NE(c, nullptr);
     for (int64_t raw = INT32_MIN; raw <= INT32_MAX; raw += 65521) {
         vantro_set_horiz_fov_x(c.get(), static_cast<q16>(raw));
@@ -115,7 +114,7 @@ TEST(HeaderHelpers, PixelInViewInFrontAndInsideOnly)
 // of pic_width x pic_height, the fixed-point one of the displayed picture.
 TEST(HeaderHelpers, PixelInViewTakesTheFrameOfEachFamily)
 {
-    std::unique_ptr<vantro_context, ContextDeleter> c(vantro_context_create_f());
+    Context c(vantro_context_create_f());
     vantro_set_pantilt_f(c.get(), 0.0f, 0.0f);
     vantro_set_horiz_fov_f(c.get(), 60.0f);
     vantro_set_vert_fov_f(c.get(), 40.0f);

@@ -10,8 +10,6 @@
 namespace vantro {
 namespace {
 
-float from_raw_q(int32_t raw) { return std::ldexp(static_cast<float>(raw), -16); }
-
 TEST(Q16, FromFloat)
 {
     struct Case {
@@ -37,13 +35,27 @@ TEST(Q16, FromFloat)
         EXPECT_EQ(q16_from_float(c.x), c.raw) << c.x;
 }
 
+// From 128 up a float holds whole raw units only, so t = x * 65536 is a whole
+// number between 2^23 and 2^24, where floats step by one: t + 0.5 is a tie
+// that rounds to the even neighbour. An odd raw value thus comes out one
+// above the nearest, an even one stays; below 128 the sum is exact and
+// truncates back. Worked by hand from those steps.
 TEST(Q16, FromFloatAbove128RoundsTheAddedHalfToFloatPrecision)
 {
-    // 200 + 1.5 raw units: t = x * 65536 is exact, t + 0.5 rounds to an even
-    // float, so the result is not always the nearest raw value.
-    float x = 200.0f + from_raw_q(3) / 2.0f;
-    float t = x * 65536.0f;
-    EXPECT_EQ(q16_from_float(x), static_cast<q16>(t + 0.5f));
+    struct Case {
+        float x;
+        q16 raw;
+    } cases[] = {
+        {200.0f + 1.0f / 65536.0f, 13107202},    // raw 13107201, odd: up to even
+        {200.0f + 2.0f / 65536.0f, 13107202},    // even: stays
+        {200.0f + 3.0f / 65536.0f, 13107204},
+        {-(200.0f + 1.0f / 65536.0f), -13107202},
+        {128.0f + 1.0f / 65536.0f, 8388610},     // 2^23 + 1, the first odd one
+        {128.0f - 1.0f / 65536.0f, 8388607},     // below 128 halves are exact
+        {100.0f + 1.0f / 65536.0f, 6553601},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(q16_from_float(c.x), c.raw) << c.x;
 }
 
 TEST(Q16, ToFloatAndInt)

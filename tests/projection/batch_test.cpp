@@ -1,7 +1,8 @@
 // The batch projections against their single-point functions: for random
-// cameras of every model (0, 1, 2 and an unknown code) and rotation (0, 90,
-// 180, 270, 360 and an unsupported one), in both number modes, every point of
-// a batch must carry exactly the bits the single-point call gives it.
+// cameras of every model of the shared list (an unlisted code among them) and
+// rotation (0, 90, 180, 270, 360 and an unsupported one), in both number
+// modes, every point of a batch must carry exactly the bits the single-point
+// call gives it.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,10 +13,14 @@
 
 #include "context/context.h"
 #include "numbers/q16.h"
+#include "support/lens_models.h"
 #include "vantro.h"
 
 namespace vantro {
 namespace {
+
+using test::LensModelCode;
+using test::lens_models;
 
 // Small deterministic generator, the same sequence on every target.
 struct Lcg {
@@ -29,7 +34,6 @@ struct Lcg {
     int pick(int n) { return static_cast<int>(next() * n); }
 };
 
-constexpr int models[] = {0, 1, 2, 7};
 constexpr int rotations[] = {0, 90, 180, 270, 360, 45};
 
 struct Context {
@@ -133,12 +137,12 @@ void for_every_camera(uint64_t seed, Check &&check)
 {
     Lcg g{seed};
     for (bool float_mode : {false, true})
-        for (int model : models)
+        for (const LensModelCode &m : lens_models)
             for (int rotation : rotations)
                 for (int round = 0; round < 12; ++round) {
                     Context c(float_mode);
                     const std::string what = (float_mode ? "float mode, " : "q16 mode, ") +
-                                             set_random_camera(c.ctx, g, model, rotation);
+                                             set_random_camera(c.ctx, g, m.code, rotation);
                     check(c.ctx, g, what);
                 }
 }

@@ -155,19 +155,6 @@ TEST(ToPixelX, RectilinearCode2AtNinetyDegrees)
     EXPECT_EQ(code7.pixel, (Pix{19200, -10799}));
 }
 
-TEST(ToPixelX, ModelsInsideThePicture)
-{
-    struct Case {
-        int model;
-        Pix pixel;
-    } cases[] = {{0, {1292, 402}}, {1, {1279, 404}}, {2, {1253, 408}}};
-    for (const Case &c : cases) {
-        FixedView v;
-        vantro_set_projection_type(v.ctx, c.model);
-        EXPECT_EQ(project(v, deg(10), deg(5)).pixel, c.pixel) << c.model;
-    }
-}
-
 // A field of view whose half in radians rounds to 0 (raw 1 to 56, either sign)
 // has no edge in q16 and gives the centre with angle 0; raw 57 is the
 // narrowest real one. A rectilinear fov of about 359.94 degrees has a tangent

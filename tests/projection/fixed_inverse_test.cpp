@@ -331,20 +331,4 @@ TEST(ToPtzX, OrthographicBeyondTheCircle)
     EXPECT_EQ(edge.tilt, 0);
 }
 
-// Forward then inverse comes back to the direction, for every model.
-TEST(ToPtzX, RoundTripThroughThePixel)
-{
-    for (int model : {0, 1, 2}) {
-        FixedView v;
-        vantro_set_projection_type(v.ctx, model);
-        vantro_set_pantilt_x(v.ctx, deg(40), deg(-25));
-        int x, y;
-        vantro_to_pixel_x2(v.ctx, &x, &y, deg(52), deg(-16));
-        Dir d = at(v, x, y);
-        // One pixel is about 0.03 degrees here.
-        EXPECT_NEAR(value(d.pan), 52, 0.06) << model;
-        EXPECT_NEAR(value(d.tilt), -16, 0.06) << model;
-    }
-}
-
 }  // namespace

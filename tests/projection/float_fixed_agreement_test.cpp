@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "fixed_test_support.h"
+#include "lens_model_expectations.h"
 
 using namespace vantro::test;
 
@@ -30,17 +31,7 @@ struct Lcg {
     double in(double lo, double hi) { return lo + (hi - lo) * next(); }
 };
 
-double law(int model, double theta)
-{
-    switch (model) {
-    case 0:
-        return std::sin(theta);
-    case 1:
-        return theta;
-    default:
-        return std::tan(theta);
-    }
-}
+double law(int model, double theta) { return expectations_of(model).law(theta); }
 
 struct Camera {
     double pan, tilt, hfov, vfov;
@@ -85,7 +76,7 @@ double ideal_direction(const Camera &c, int px, int py, double *pan, double *til
     double u = law(c.model, c.hfov * 0.5 * rad) * sx;
     double v = law(c.model, c.vfov * 0.5 * rad) * sy;
     double rho = std::hypot(u, v);
-    double theta = c.model == 0 ? std::asin(rho) : c.model == 1 ? rho : std::atan(rho);
+    double theta = expectations_of(c.model).inverse_law(rho);
     double x = u, y = v, z;
     if (theta >= 0.1) {
         x = u / rho * std::sin(theta);
@@ -130,7 +121,8 @@ TEST(Agreement, ForwardWithinTwoPixels)
     int compared = 0;
     for (bool float_mode : {false, true}) {
         FixedView v(float_mode);
-        for (int model : {0, 1, 2, 7}) {
+        for (const LensModelCode &m : lens_models) {
+            const int model = m.code;
             for (int i = 0; i < 2000; ++i) {
                 Camera c = random_camera(g, model);
                 apply(v, c);
@@ -164,7 +156,8 @@ TEST(Agreement, InverseWithinFiveHundredthsOfADegree)
     int compared = 0;
     for (bool float_mode : {false, true}) {
         FixedView v(float_mode);
-        for (int model : {0, 1, 2, 7}) {
+        for (const LensModelCode &m : lens_models) {
+            const int model = m.code;
             for (int i = 0; i < 2000; ++i) {
                 Camera c = random_camera(g, model);
                 c.tilt = g.in(-40, 40);  // the picture stays below the zenith
@@ -235,7 +228,8 @@ FormsApart measure_forms(double min_tilt, double max_tilt, uint64_t seed)
     FormsApart apart;
     FixedView fixed(false);
     FixedView floating(true);
-    for (int model : {0, 1, 2}) {
+    for (const LensModelCode &m : listed_lens_models) {
+        const int model = m.code;
         for (int i = 0; i < 20000; ++i) {
             Camera c = random_camera(g, model);
             c.tilt = g.in(min_tilt, max_tilt) * (g.next() < 0.5 ? -1.0 : 1.0);

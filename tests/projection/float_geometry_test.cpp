@@ -7,6 +7,7 @@
 #include <random>
 
 #include "float_test_support.h"
+#include "lens_model_expectations.h"
 #include "vantro.h"
 
 namespace vantro::test {
@@ -44,14 +45,7 @@ Camera camera(double pan_deg, double tilt_deg)
             direction(pan_deg, tilt_deg)};
 }
 
-double radial(int model, double theta)
-{
-    if (model == 0)
-        return std::sin(theta);
-    if (model == 1)
-        return theta;
-    return std::tan(theta);
-}
+double radial(int model, double theta) { return expectations_of(model).law(theta); }
 
 struct Picture {
     double x, y, off_axis_deg;
@@ -77,7 +71,7 @@ Vec reference_unproject(const View &v, double x, double y)
     double hh = v.hfov * 0.5 * deg, hv = v.vfov * 0.5 * deg;
     double px = radial(v.model, hh) * x, py = radial(v.model, hv) * y;
     double rho = std::hypot(px, py);
-    double theta = v.model == 0 ? std::asin(rho) : v.model == 1 ? rho : std::atan(rho);
+    double theta = expectations_of(v.model).inverse_law(rho);
     double cu, cw;
     if (theta < 0.1) {  // the plane point is the sine-law direction itself
         cu = px;
@@ -107,7 +101,7 @@ View random_view(std::mt19937 &rng, bool tilted_over)
 {
     std::uniform_real_distribution<float> pan(-180.0f, 180.0f), tilt(-90.0f, 90.0f), over(95.0f, 175.0f),
         hfov(4.0f, 100.0f), aspect(0.4f, 1.0f);
-    std::uniform_int_distribution<int> model(0, 2);
+    std::uniform_int_distribution<int> model(0, static_cast<int>(listed_lens_models.size()) - 1);
     View v;
     v.pan = pan(rng);
     if (tilted_over) {
@@ -119,7 +113,7 @@ View random_view(std::mt19937 &rng, bool tilted_over)
     }
     v.hfov = hfov(rng);
     v.vfov = v.hfov * aspect(rng);
-    v.model = model(rng);
+    v.model = listed_lens_models[model(rng)].code;
     return v;
 }
 
@@ -182,7 +176,8 @@ TEST(FloatGeometry, RoundTripReturnsTheDirection)
     // Offsets from the camera's direction: below the 0.1 rad threshold and
     // above it, in all four quadrants of the picture.
     const float offsets[][2] = {{2.0f, 1.0f}, {-1.5f, -3.0f}, {10.0f, 5.0f}, {-20.0f, 12.0f}, {14.0f, -9.0f}};
-    for (int model : {0, 1, 2}) {
+    for (const LensModelCode &m : listed_lens_models) {
+        const int model = m.code;
         for (float k : cam_tilts) {
             for (const auto &o : offsets) {
                 View v{.pan = 40.0f, .tilt = k, .model = model};

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "context/context.h"
+#include "support/test_support.h"
 #include "vantro.h"
 
 namespace vantro::test {
@@ -31,10 +32,6 @@ inline std::ostream &operator<<(std::ostream &os, const View &v)
               << " model " << v.model << " " << v.width << "x" << v.height << "}";
 }
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { context::destroy(c); }
-};
-using Context = std::unique_ptr<vantro_context, ContextDeleter>;
 
 inline Context make_context(const View &v, bool float_mode = true)
 {

@@ -18,10 +18,7 @@
 namespace vantro {
 namespace {
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
-using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+using test::Context;
 
 constexpr q16 deg(int d) { return q16_from_int(d); }
 

@@ -23,10 +23,7 @@ namespace {
 using remote::ChannelValues;
 using files::FileOps;
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
-using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+using test::Context;
 
 const std::string config = test::rooted("/etc/vantro/remoteptz.conf");
 const std::string config_new = test::rooted("/etc/vantro/remoteptz.conf.new");

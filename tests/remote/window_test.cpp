@@ -4,6 +4,7 @@
 
 #include "numbers/q16.h"
 #include "remote/window.h"
+#include "support/test_support.h"
 #include "vantro.h"
 
 namespace vantro {
@@ -11,10 +12,7 @@ namespace {
 
 using remote::WindowAxis;
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
-using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+using test::Context;
 
 constexpr q16 deg(int d) { return q16_from_int(d); }
 

@@ -67,25 +67,43 @@ extern "C" int __wrap_stat64(const char *path, void *st)
 namespace vantro {
 namespace {
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
-using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+using test::Context;
 
 const std::string config = test::rooted("/etc/vantro/remoteptz.conf");
 
-TEST(RemoteMarker, TestedOncePerCall)
-{
-    test::remove_tree(test::root());
-    test::remove_file(config);
-    test::make_dirs(test::rooted("/etc/vantro"));
-    ASSERT_EQ(vantro_set_remote_center(1, 20.0f, -10.0f, 0, 0), 0);
-    Context c(vantro_context_create());
-    vantro_set_pic_dim(c.get(), 1920, 1080);
-    vantro_set_horiz_fov_x(c.get(), q16_from_int(110));
-    vantro_set_vert_fov_x(c.get(), q16_from_int(62));
-    ASSERT_EQ(vantro_get_remote_center(c.get(), 1), 0);
+// A wide-lens q16 camera, 1920 x 1080 at 110 x 62 degrees, pointed at the
+// centre saved for channel 1 in an otherwise empty test root.
+class WideLensCamera : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clean();
+        test::make_dirs(test::rooted("/etc/vantro"));
+        ASSERT_EQ(vantro_set_remote_center(1, 20.0f, -10.0f, 0, 0), 0);
+        vantro_set_pic_dim(c.get(), 1920, 1080);
+        vantro_set_horiz_fov_x(c.get(), q16_from_int(110));
+        vantro_set_vert_fov_x(c.get(), q16_from_int(62));
+        ASSERT_EQ(vantro_get_remote_center(c.get(), 1), 0);
+    }
+    void TearDown() override
+    {
+        fail_calloc = false;
+        clean();
+    }
+    static void clean()
+    {
+        test::remove_tree(test::root());
+        test::remove_file(config);
+    }
 
+    Context c{vantro_context_create()};
+};
+
+using RemoteMarker = WideLensCamera;
+using RemoteNoMemory = WideLensCamera;
+
+TEST_F(RemoteMarker, TestedOncePerCall)
+{
     marker_tests = 0;
     q16 pan, tilt;
     ASSERT_EQ(vantro_to_remote_ptz(c.get(), &pan, &tilt, 100, 100), 0);
@@ -119,22 +137,11 @@ TEST(RemoteMarker, TestedOncePerCall)
     (void)vantro_to_remote_ptz(c.get(), &pan, &tilt, 100, 100);
     EXPECT_EQ(marker_tests, 0);
     EXPECT_EQ(config_parses, 1);
-    test::remove_tree(test::root());
-    test::remove_file(config);
 }
 
-TEST(RemoteNoMemory, WindowContextThatCannotBeMadeFailsTheCall)
+TEST_F(RemoteNoMemory, WindowContextThatCannotBeMadeFailsTheCall)
 {
-    test::remove_tree(test::root());
-    test::remove_file(config);
-    test::make_dirs(test::rooted("/etc/vantro"));
-    ASSERT_EQ(vantro_set_remote_center(1, 20.0f, -10.0f, 0, 0), 0);
-    Context c(vantro_context_create());
-    vantro_set_pic_dim(c.get(), 1920, 1080);
-    vantro_set_horiz_fov_x(c.get(), q16_from_int(110));
-    vantro_set_vert_fov_x(c.get(), q16_from_int(62));
     vantro_set_pic_rot(c.get(), 180);
-    ASSERT_EQ(vantro_get_remote_center(c.get(), 1), 0);
 
     fail_calloc = true;
     q16 pan = 7, tilt = 8;
@@ -153,8 +160,6 @@ TEST(RemoteNoMemory, WindowContextThatCannotBeMadeFailsTheCall)
 
     // With memory the same search succeeds.
     EXPECT_EQ(vantro_remote_to_pixel(c.get(), &x, &y, q16_from_int(25), q16_from_int(-12), 1), 0);
-    test::remove_tree(test::root());
-    test::remove_file(config);
 }
 
 }  // namespace

@@ -22,10 +22,7 @@
 namespace vantro::robustness {
 namespace {
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
-using Context = std::unique_ptr<vantro_context, ContextDeleter>;
+using test::Context;
 
 // Results as bit patterns, in the order they were computed.
 class Results {

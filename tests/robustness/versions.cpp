@@ -27,9 +27,6 @@ std::string format(const char *pattern, int value)
     return text;
 }
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
 struct OvraDeleter {
     void operator()(vantro_ovra_context *c) const { vantro_ovra_context_delete(c); }
 };
@@ -87,7 +84,7 @@ int check_remote_file(std::string *why)
     }
     const int v = flags.get()[0];
     const RemoteVersion r = remote_version(v);
-    std::unique_ptr<vantro_context, ContextDeleter> c(vantro_context_create_f());
+    test::Context c(vantro_context_create_f());
     float pan = 0, tilt = 0;
     if (!c || vantro_get_remote_center(c.get(), saved_channel) != 0) {
         *why = "the saved channel's centre does not read";

@@ -1,12 +1,21 @@
 // Shared test helpers: the test root that stands in for the machine's real
-// /etc, /var/run and /usr/share, and a capture of syslog messages.
+// /etc, /var/run and /usr/share, a capture of syslog messages, and a context
+// that deletes itself.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "vantro.h"
+
 namespace vantro::test {
+
+struct ContextDeleter {
+    void operator()(vantro_context *c) const { vantro_context_delete(c); }
+};
+using Context = std::unique_ptr<vantro_context, ContextDeleter>;
 
 // The compile-time root prefix of this test build; every fixed path of the
 // library lies below it.
