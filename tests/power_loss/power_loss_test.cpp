@@ -1,6 +1,6 @@
 // Every save of the library under a power cut after each of its steps: the
-// remote camera's set-center and the overview lens's save, backup and
-// restore. What a cut may leave is disk.h's model; what must hold in each
+// remote camera's set-center, the overview lens's save, backup and restore,
+// and the calibration writer's save of the misalignment calibration. What a cut may leave is disk.h's model; what must hold in each
 // state is power_cut.h's list.
 //
 // Crash states beyond a bound per step are drawn at random; the seed is
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration.h"
 #include "files/config_file.h"
 #include "files/paths.h"
 #include "outside/kvini.h"
@@ -24,6 +25,7 @@
 #include "power_loss/power_cut.h"
 #include "remote/store.h"
 #include "robustness/versions.h"
+#include "support/test_support.h"
 #include "vantro.h"
 
 namespace vantro::power_loss {
@@ -285,6 +287,74 @@ TEST(PowerLoss, OverviewSaveBackupAndRestore)
     for (const Scenario &s : ovra_cases()) {
         SCOPED_TRACE(s.what);
         report(s, check_power_cuts(paths::config_dir, s, seed(), bound));
+    }
+}
+
+// --- the misalignment calibration, as the calibration writer saves it ----------
+
+const std::string calibration_name = "mo_data_file";
+
+// A calibration file as the writer makes it, one of a few versions.
+std::string calibration_text(int v)
+{
+    return "[ptzcal]\nPTZCAL_MECH_OFFSET = 0,0\nPTZCAL_OPT_OFFSET = 1," + std::to_string(-40 - v) + "," +
+           std::to_string(20 + v) + ";10," + std::to_string(-50 - v) + ",18\nPAN_ROTATION_STEPS = 36000\n" +
+           "TILT_ROTATION_STEPS = 36000\n";
+}
+
+// What a fresh context loads: its status and the offsets at both zooms.
+std::string read_calibration()
+{
+    vantro_context *c = vantro_context_create_f();
+    std::string out;
+    for (float zoom : {1.0f, 10.0f}) {
+        float pan = -1000.0f, tilt = -1000.0f;
+        vantro_get_misalignment_offset_f(c, zoom, 0.0f, &pan, &tilt);
+        out += hex(pan) + " " + hex(tilt) + " ";
+    }
+    out += "status " + std::to_string(c->mo_status) + "\n";
+    vantro_context_delete(c);
+    return out;
+}
+
+Save calibration_save(int v)
+{
+    return {"calibration version " + std::to_string(v), calibration_name, calibration_name + ".tmp",
+            [=](const files::FileOps &ops) {
+                return calibration::save(calibration_text(v), paths::misalignment_data, ops).step == nullptr ? 0
+                                                                                                             : -1;
+            }};
+}
+
+std::vector<Scenario> calibration_cases()
+{
+    const Files old = {{calibration_name, created_file(calibration_text(1))}};
+    return {
+        {"calibration write, no file", {}, {calibration_save(2)}, calibration_save(3), read_calibration},
+        {"calibration write over the old file, twice", old, {calibration_save(2), calibration_save(3)},
+         calibration_save(4), read_calibration},
+        {"calibration write, a torn temporary file left behind",
+         {{calibration_name, created_file(calibration_text(1))},
+          {calibration_name + ".tmp", created_file(calibration_text(5).substr(0, 40))}},
+         {calibration_save(2)}, calibration_save(3), read_calibration},
+    };
+}
+
+TEST(PowerLoss, CalibrationWrite)
+{
+    const std::string path = paths::misalignment_data;
+    const std::string dir = path.substr(0, path.rfind('/'));
+    // The reader tells the versions apart, so the checks below compare loaded tables.
+    test::make_dirs(dir);
+    test::write_file(path, calibration_text(2));
+    const std::string two = read_calibration();
+    test::write_file(path, calibration_text(3));
+    EXPECT_NE(read_calibration(), two);
+    EXPECT_NE(two.find("status 1"), std::string::npos) << two;
+    test::remove_file(path);
+    for (const Scenario &s : calibration_cases()) {
+        SCOPED_TRACE(s.what);
+        report(s, check_power_cuts(dir, s, seed(), bound));
     }
 }
 
