@@ -58,7 +58,12 @@ class Q16 {
 public:
     constexpr Q16() noexcept = default;
     static constexpr Q16 from_raw(::q16 raw) noexcept { return Q16(raw); }
+    // Degrees by the accessors' own rounding (vantro_deg_to_q16), so that a
+    // value set through a Q16 gives the bits the float setter gives.
+    static Q16 from_degrees(float deg) noexcept { return Q16(::vantro_deg_to_q16(deg)); }
     constexpr ::q16 raw() const noexcept { return raw_; }
+    // The value as float, as the float getters give it (vantro_q16_to_deg).
+    float degrees() const noexcept { return ::vantro_q16_to_deg(raw_); }
     // The exact value: every q16 is a double without rounding.
     constexpr double value() const noexcept { return raw_ / 65536.0; }
     friend constexpr bool operator==(Q16 a, Q16 b) noexcept { return a.raw_ == b.raw_; }

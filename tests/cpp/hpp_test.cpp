@@ -436,6 +436,24 @@ void check_utilities()
     }
     CHECK(!vantro::from_vector({0.0f, 0.0f, 0.0f}));
     CHECK(vantro::Q16::from_raw(-98304).value() == -1.5);
+    // Degrees to q16 and back as a q16 context's accessors convert them,
+    // the odd rounding from 128 degrees on included.
+    {
+        vantro_context *c = vantro_context_create();
+        for (int i = 0; i < 2000; ++i) {
+            const float d = i == 0 ? 128.0f + 1.0f / 65536.0f : static_cast<float>(g.in(-300.0, 300.0));
+            vantro_set_pantilt_f(c, d, -d);
+            q16 pan, tilt;
+            vantro_get_pantilt_x(c, &pan, &tilt);
+            float back_pan, back_tilt;
+            vantro_get_pantilt_f(c, &back_pan, &back_tilt);
+            const vantro::Q16 p = vantro::Q16::from_degrees(d), t = vantro::Q16::from_degrees(-d);
+            CHECK(p.raw() == pan && t.raw() == tilt);
+            CHECK(same(p.degrees(), back_pan) && same(t.degrees(), back_tilt));
+        }
+        CHECK(vantro::Q16::from_degrees(128.0f + 1.0f / 65536.0f).raw() == 8388610);
+        vantro_context_delete(c);
+    }
     CHECK(vantro::Q16() == vantro::Q16::from_raw(0) && vantro::Q16::from_raw(1) != vantro::Q16::from_raw(2));
 }
 
