@@ -166,9 +166,6 @@ q16 to_q16(float deg)
 
 q16 wrapping_add(q16 a, q16 b) { return static_cast<q16>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
-struct ContextDeleter {
-    void operator()(vantro_context *c) const { vantro_context_delete(c); }
-};
 struct OvraDeleter {
     void operator()(vantro_ovra_context *c) const { vantro_ovra_context_delete(c); }
 };
@@ -214,7 +211,7 @@ void random_calibration(Random &r, vantro_context *c)
 }
 
 struct Camera {
-    std::unique_ptr<vantro_context, ContextDeleter> ctx;
+    Context ctx;
     std::unique_ptr<vantro_ovra_context, OvraDeleter> ovra;
     int width = 0, height = 0;
     float pan = 0, tilt = 0, hfov = 0;
