@@ -17,7 +17,11 @@
 #include <span>
 #endif
 
+#include "support/lcg.h"
+
 namespace {
+
+using vantro::test::Lcg;
 
 // A plain int is never taken for a q16, and a View is never copied.
 static_assert(!std::is_constructible_v<vantro::Q16, int>);
@@ -61,18 +65,6 @@ uint32_t bits(float f)
 bool same(float a, float b) { return bits(a) == bits(b); }
 bool same(vantro::Q16 a, q16 b) { return a.raw() == b; }
 
-// The deterministic generator of the library's other random tests.
-struct Lcg {
-    uint64_t s;
-    double next()  // [0, 1)
-    {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(s >> 11) * 0x1p-53;
-    }
-    float in(double lo, double hi) { return static_cast<float>(lo + (hi - lo) * next()); }
-    int pick(int n) { return static_cast<int>(next() * n); }
-    q16 raw(double lo_deg, double hi_deg) { return static_cast<q16>((lo_deg + (hi_deg - lo_deg) * next()) * 65536.0); }
-};
 
 constexpr int models[] = {0, 1, 2, 7};
 constexpr int rotations[] = {0, 90, 180, 270, 360, 45};

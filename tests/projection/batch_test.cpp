@@ -13,26 +13,17 @@
 
 #include "context/context.h"
 #include "numbers/q16.h"
+#include "support/lcg.h"
 #include "support/lens_models.h"
 #include "vantro.h"
 
 namespace vantro {
 namespace {
 
+using test::Lcg;
 using test::LensModelCode;
 using test::lens_models;
 
-// Small deterministic generator, the same sequence on every target.
-struct Lcg {
-    uint64_t s;
-    double next()  // [0, 1)
-    {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(s >> 11) * 0x1p-53;
-    }
-    float in(double lo, double hi) { return static_cast<float>(lo + (hi - lo) * next()); }
-    int pick(int n) { return static_cast<int>(next() * n); }
-};
 
 constexpr int rotations[] = {0, 90, 180, 270, 360, 45};
 

@@ -12,6 +12,7 @@
 
 #include "fixed_test_support.h"
 #include "lens_model_expectations.h"
+#include "support/lcg.h"
 
 using namespace vantro::test;
 
@@ -20,16 +21,6 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double rad = pi / 180.0;
 
-// Small deterministic generator, the same sequence on every target.
-struct Lcg {
-    uint64_t s;
-    double next()  // [0, 1)
-    {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(s >> 11) * 0x1p-53;
-    }
-    double in(double lo, double hi) { return lo + (hi - lo) * next(); }
-};
 
 double law(int model, double theta) { return expectations_of(model).law(theta); }
 
@@ -96,10 +87,10 @@ double ideal_direction(const Camera &c, int px, int py, double *pan, double *til
 Camera random_camera(Lcg &g, int model)
 {
     Camera c;
-    c.pan = g.in(-180, 180);
-    c.tilt = g.in(-60, 60);
-    c.hfov = g.in(5, 90);
-    c.vfov = g.in(0.4, 1.0) * c.hfov;
+    c.pan = g.uniform(-180, 180);
+    c.tilt = g.uniform(-60, 60);
+    c.hfov = g.uniform(5, 90);
+    c.vfov = g.uniform(0.4, 1.0) * c.hfov;
     c.model = model;
     c.width = 1920;
     c.height = 1080;
@@ -127,8 +118,8 @@ TEST(Agreement, ForwardWithinTwoPixels)
                 Camera c = random_camera(g, model);
                 apply(v, c);
                 // Directions within 40 % of the fields of view from the axis.
-                q16 pan = deg(c.pan + g.in(-0.4, 0.4) * c.hfov);
-                q16 tilt = deg(c.tilt + g.in(-0.4, 0.4) * c.vfov);
+                q16 pan = deg(c.pan + g.uniform(-0.4, 0.4) * c.hfov);
+                q16 tilt = deg(c.tilt + g.uniform(-0.4, 0.4) * c.vfov);
                 // The ideal model sees exactly what the fixed-point call was given.
                 Camera exact = c;
                 exact.pan = value(deg(c.pan));
@@ -160,7 +151,7 @@ TEST(Agreement, InverseWithinFiveHundredthsOfADegree)
             const int model = m.code;
             for (int i = 0; i < 2000; ++i) {
                 Camera c = random_camera(g, model);
-                c.tilt = g.in(-40, 40);  // the picture stays below the zenith
+                c.tilt = g.uniform(-40, 40);  // the picture stays below the zenith
                 // The sine of the camera tilt is taken as sqrt(1 - cos^2) in
                 // q16, which has steps of up to 0.3 degrees next to the
                 // horizon (0.2 degrees counts as 0, 0.3 as 0.316); away from
@@ -173,8 +164,8 @@ TEST(Agreement, InverseWithinFiveHundredthsOfADegree)
                 exact.tilt = value(deg(c.tilt));
                 exact.hfov = value(deg(c.hfov));
                 exact.vfov = value(deg(c.vfov));
-                int px = static_cast<int>(g.in(0.05, 0.95) * c.width);
-                int py = static_cast<int>(g.in(0.05, 0.95) * c.height);
+                int px = static_cast<int>(g.uniform(0.05, 0.95) * c.width);
+                int py = static_cast<int>(g.uniform(0.05, 0.95) * c.height);
                 double epan, etilt;
                 if (near_threshold(ideal_direction(exact, px, py, &epan, &etilt)))
                     continue;
@@ -232,11 +223,11 @@ FormsApart measure_forms(double min_tilt, double max_tilt, uint64_t seed)
         const int model = m.code;
         for (int i = 0; i < 20000; ++i) {
             Camera c = random_camera(g, model);
-            c.tilt = g.in(min_tilt, max_tilt) * (g.next() < 0.5 ? -1.0 : 1.0);
+            c.tilt = g.uniform(min_tilt, max_tilt) * (g.next() < 0.5 ? -1.0 : 1.0);
             apply(fixed, c);
             apply(floating, c);
-            const q16 pan = deg(c.pan + g.in(-0.4, 0.4) * c.hfov);
-            const q16 tilt = deg(c.tilt + g.in(-0.4, 0.4) * c.vfov);
+            const q16 pan = deg(c.pan + g.uniform(-0.4, 0.4) * c.hfov);
+            const q16 tilt = deg(c.tilt + g.uniform(-0.4, 0.4) * c.vfov);
             int fx, fy, xx, xy;
             vantro_to_pixel_f(floating.ctx, &fx, &fy, static_cast<float>(value(pan)), static_cast<float>(value(tilt)));
             vantro_to_pixel_x2(fixed.ctx, &xx, &xy, pan, tilt);
@@ -244,8 +235,8 @@ FormsApart measure_forms(double min_tilt, double max_tilt, uint64_t seed)
                 apart.columns = std::max(apart.columns, std::abs(fx - xx));
                 apart.rows = std::max(apart.rows, std::abs(fy - xy));
             }
-            const int px = static_cast<int>(g.in(0.05, 0.95) * c.width);
-            const int py = static_cast<int>(g.in(0.05, 0.95) * c.height);
+            const int px = static_cast<int>(g.uniform(0.05, 0.95) * c.width);
+            const int py = static_cast<int>(g.uniform(0.05, 0.95) * c.height);
             float pf, tf;
             q16 pq, tq;
             vantro_to_ptz_f(floating.ctx, &pf, &tf, px, py);
