@@ -1,9 +1,11 @@
 // What the commands of the tool share: the streams and the one place that
 // reports problems, the camera flags, and the registration of commands that
 // map points or print one record.
+//
+// CLI11 is not included here: it is the larger part of the tool's compile
+// time. The files that register commands or flags include <CLI/CLI.hpp>
+// themselves; the others see CLI::App by name only.
 #pragma once
-
-#include <CLI/CLI.hpp>
 
 #include <functional>
 #include <iosfwd>
@@ -13,6 +15,11 @@
 
 #include "numbers.h"
 #include "vantro.h"
+
+namespace CLI {
+class App;
+class ParseError;
+}  // namespace CLI
 
 namespace vantro::tool {
 
@@ -107,6 +114,10 @@ ContextPtr make_context(const CameraFlags &flags);
 // The projection model code of --model, or -1 when not given.
 int parse_model(const std::string &text);
 const char *model_name(int code);
+// The models' names in the list's order, "a, b" then `last` before the final
+// one, and their codes, "0, 1, 2".
+std::string model_names_text(const char *last);
+std::string model_codes_text();
 
 // --- commands that map points ---------------------------------------------------
 // Maps one point: the values are the command's inputs in order, as text.
