@@ -15,6 +15,24 @@
 //    that the camera's reader need not share.)
 //  - the lock of one context, shared by calls that only read it, exclusive
 //    for calls that change it, since a context is used by one thread at a time.
+//
+// Binding a function of the library that maps arrays (say a new angle
+// utility):
+//   1. One line here, in its section of the module: m.def("NAME",
+//      kernel(vantro_FUNCTION)) for the outputs-first pointer signature
+//      (a lambda of that shape for anything else); kernel() checks the
+//      buffers and runs the library's function once per element.
+//   2. Its function in python/vantro/__init__.py, which converts and
+//      broadcasts through _run and takes out=, with its docstring, and its
+//      name in __all__.
+//   3. Its stub in python/vantro/__init__.pyi (tests/test_stubs.py holds the
+//      stubs to the package).
+//   4. The tests' tables: python/tests/test_core.py's KERNELS (the buffer
+//      checks), python/tests/test_out.py's FUNCTIONS (out=), the library
+//      function's ctypes signature in python/tests/conftest.py, and its
+//      results against the library in the test file of its kind
+//      (python/tests/test_utilities.py for the angle utilities).
+//   5. Its name in README.md's list of the package's module functions.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
