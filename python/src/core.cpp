@@ -15,6 +15,24 @@
 //    that the camera's reader need not share.)
 //  - the lock of one context, shared by calls that only read it, exclusive
 //    for calls that change it, since a context is used by one thread at a time.
+//
+// Binding a function of the library that maps arrays (say a new angle
+// utility):
+//   1. One line here, in its section of the module: m.def("NAME",
+//      kernel(vantro_FUNCTION)) for the outputs-first pointer signature
+//      (a lambda of that shape for anything else); kernel() checks the
+//      buffers and runs the library's function once per element.
+//   2. Its function in python/vantro/__init__.py, which converts and
+//      broadcasts through _run and takes out=, with its docstring, and its
+//      name in __all__.
+//   3. Its stub in python/vantro/__init__.pyi (tests/test_stubs.py holds the
+//      stubs to the package).
+//   4. The tests' tables: python/tests/test_core.py's KERNELS (the buffer
+//      checks), python/tests/test_out.py's FUNCTIONS (out=), the library
+//      function's ctypes signature in python/tests/conftest.py, and its
+//      results against the library in the test file of its kind
+//      (python/tests/test_utilities.py for the angle utilities).
+//   5. Its name in README.md's list of the package's module functions.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -32,6 +50,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "files/paths.h"
 #include "numbers/q16.h"
@@ -140,6 +159,18 @@ template <class F>
 auto with_ovra(const Ovra &ovra, bool write, F f)
 {
     return with(ovra, write, [&](const Ovra &o) { return f(o.o); });
+}
+
+// Overview key `index` of ovra/config.h; IndexError outside the table, and
+// TypeError for a setter of the other kind.
+const vantro::ovra::OverviewKey &overview_key(unsigned index, std::optional<bool> is_int = std::nullopt)
+{
+    if (index >= std::size(vantro::ovra::overview_keys))
+        throw py::index_error("no overview key " + std::to_string(index));
+    const auto &k = vantro::ovra::overview_keys[index];
+    if (is_int && *is_int != k.field.is_int())
+        throw py::type_error(std::string(k.python_name) + " is not an " + (*is_int ? "int" : "float") + " key");
+    return k;
 }
 
 
@@ -447,6 +478,18 @@ PYBIND11_MODULE(_core, m)
     m.doc() = "The library's functions over numpy buffers (internal; use the vantro package).";
     m.attr("__version__") = VANTRO_VERSION;
     m.attr("LENS_MODELS") = lens_models(vantro::projection::LensModels{});
+    // The overview file's keys (ovra/config.h) by index: the package's
+    // property name, "float" or "int", and the help text; and the
+    // compensators' property names and what each corrects.
+    {
+        py::list keys, comps;
+        for (const auto &k : vantro::ovra::overview_keys)
+            keys.append(py::make_tuple(k.python_name, k.field.is_int() ? "int" : "float", k.help));
+        for (const auto &c : vantro::ovra::compensators)
+            comps.append(py::make_tuple(c.python_name, c.help));
+        m.attr("OVERVIEW_KEYS") = py::tuple(keys);
+        m.attr("OVERVIEW_COMPENSATORS") = py::tuple(comps);
+    }
 
     // The root of the library's files. The path strings the library uses
     // are replaced by set_root, so it and every reader of them hold file_lock.
@@ -794,6 +837,25 @@ PYBIND11_MODULE(_core, m)
                 vantro_set_lens_characteristics(x, cx, cy, rx, ry, fa);
                 return 0;
             });
+        })
+        // The field of overview key `index` (OVERVIEW_KEYS), as a float or an
+        // int by the key's kind; set_key takes the value of a float key,
+        // set_int_key that of an int key.
+        .def("get_key", [](const Ovra &o, unsigned index) {
+            const auto &k = overview_key(index);
+            return with_ovra(o, false, [&](vantro_ovra_context *x) -> std::variant<float, int> {
+                if (k.field.is_int())
+                    return x->*k.field.whole;
+                return x->*k.field.real;
+            });
+        })
+        .def("set_key", [](Ovra &o, unsigned index, float value) {
+            const auto &k = overview_key(index, false);
+            with_ovra(o, true, [&](vantro_ovra_context *x) { x->*k.field.real = value; return 0; });
+        })
+        .def("set_int_key", [](Ovra &o, unsigned index, int value) {
+            const auto &k = overview_key(index, true);
+            with_ovra(o, true, [&](vantro_ovra_context *x) { x->*k.field.whole = value; return 0; });
         })
         // No getters in the library for these two; the record is public.
         .def("get_rotation", [](const Ovra &o) {

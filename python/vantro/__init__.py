@@ -1072,7 +1072,7 @@ Compensator.__doc__ = """A polynomial error compensator of the overview lens: ty
 ((x*B + x*x*A) + C), 2 cubic (((x2*B + x3*A) + x*C) + D), any other no
 correction; coefficients float32."""
 
-_COMPENSATORS = ("pan_comp", "tilt_comp", "x_comp", "y_comp")
+_COMPENSATORS = tuple(name for name, _ in _core.OVERVIEW_COMPENSATORS)
 
 
 def _compensator_property(index, doc):
@@ -1091,26 +1091,28 @@ def _compensator_property(index, doc):
     return property(get, put, doc=doc)
 
 
-def _lens_property(index, doc):
-    def get(self):
-        return _F32(self._ovra.get_lens()[index])
+def _key_property(index, name, kind, doc):
+    """The property of overview key `index` of the library's key table."""
+    if kind == "int":
+        def get(self):
+            return self._ovra.get_key(index)
 
-    def put(self, value):
-        lens = list(self._ovra.get_lens())
-        lens[index] = _float(value, _LENS[index])
-        self._ovra.set_lens(*lens)
+        def put(self, value):
+            self._ovra.set_int_key(index, _int(value, name))
+    else:
+        def get(self):
+            return _F32(self._ovra.get_key(index))
 
+        def put(self, value):
+            self._ovra.set_key(index, _float(value, name))
     return property(get, put, doc=doc)
-
-
-_LENS = ("center_x", "center_y", "radius_x", "radius_y", "field_angle")
 
 
 def _not_finite(ovra):
     """The saved values of an overview context that are not finite, by
     attribute name: the file would hold them as nan or inf."""
-    values = list(zip(("center_pan", "center_tilt"), ovra.get_angles()))
-    values += zip(_LENS, ovra.get_lens())
+    values = [(name, ovra.get_key(index)) for index, (name, kind, _) in enumerate(_core.OVERVIEW_KEYS)
+              if kind == "float"]
     for index, comp in enumerate(_COMPENSATORS):
         values += ((f"{comp}.{k}", v) for k, v in zip("ABCD", ovra.get_compensator(index)[1:]))
     return [f"{name} = {v}" for name, v in values if not _math.isfinite(v)]
@@ -1159,30 +1161,6 @@ class Overview:
         """The Camera whose picture size the mappings use."""
         return self._camera
 
-    center_x = _lens_property(0, "Centre of the lens circle, x, as a fraction of the picture width.")
-    center_y = _lens_property(1, "Centre of the lens circle, y, as a fraction of the picture height.")
-    radius_x = _lens_property(2, "Radius of the lens circle as a fraction of the picture width.")
-    radius_y = _lens_property(3, "Radius as a fraction of the picture height (kept and saved, not used).")
-    field_angle = _lens_property(4, "Angle from the lens axis at the circle's edge, degrees.")
-
-    @property
-    def center_pan(self):
-        """Pan of the lens axis in PTZ angles, degrees (float32)."""
-        return _F32(self._ovra.get_angles()[0])
-
-    @center_pan.setter
-    def center_pan(self, value):
-        self._ovra.set_angles(_float(value, "center_pan"), self._ovra.get_angles()[1])
-
-    @property
-    def center_tilt(self):
-        """Tilt of the lens axis in PTZ angles, degrees (float32; -90 by default)."""
-        return _F32(self._ovra.get_angles()[1])
-
-    @center_tilt.setter
-    def center_tilt(self, value):
-        self._ovra.set_angles(self._ovra.get_angles()[0], _float(value, "center_tilt"))
-
     @property
     def rotation(self):
         """Degrees added to a pan before it is mapped into the picture (int; not
@@ -1203,11 +1181,6 @@ class Overview:
     @mirror.setter
     def mirror(self, value):
         self._ovra.set_mirror(_int(value, "mirror"))
-
-    pan_comp = _compensator_property(0, "Compensator added to the pan found for a pixel (Compensator).")
-    tilt_comp = _compensator_property(1, "Compensator added to the tilt found for a pixel (Compensator).")
-    x_comp = _compensator_property(2, "Compensator added to the x found for a direction (Compensator).")
-    y_comp = _compensator_property(3, "Compensator added to the y found for a direction (Compensator).")
 
     def to_ptz(self, x, y, relative=False, *, out=None):
         """Pan and tilt, float32 degrees, of pixel (x, y) of the overview picture
@@ -1269,3 +1242,13 @@ class Overview:
             if replaced:
                 raise _os_error(err, "vantro_ovra_context_restore (saving)", _path("ovra_config"))
             raise _os_error(err, "vantro_ovra_context_restore (reading the backup)", _path("ovra_backup"))
+
+
+# The properties of the overview file's keys and of its compensators, from
+# the library's key table: the file's ovra_center_pan is center_pan here.
+for _index, (_name, _kind, _help) in enumerate(_core.OVERVIEW_KEYS):
+    setattr(Overview, _name,
+            _key_property(_index, _name, _kind, f"{_help} ({'int' if _kind == 'int' else 'float32'})."))
+for _index, (_name, _help) in enumerate(_core.OVERVIEW_COMPENSATORS):
+    setattr(Overview, _name, _compensator_property(_index, f"Compensator {_help} (Compensator)."))
+del _index, _name, _kind, _help

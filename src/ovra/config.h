@@ -1,5 +1,24 @@
 // The overview-lens context inside the library: its defaults, the reading of
 // its configuration file and the atomic rewrite of that file.
+//
+// Adding a key to the overview file, say an int one:
+//   1. Its field in the public record vantro_ovra_context (include/vantro.h),
+//      with the comment that says what it holds; a new field changes the
+//      record's size and layout, which every caller compiled against the old
+//      header relies on: the ABI baseline shows it, and it takes a decision.
+//   2. Its row in overview_keys below: group, file key and field (the
+//      field's type makes it a float or an int key), the tool's flag, the
+//      name of the flag's value, the help text and the Python name.
+//   3. Its default in set_defaults (ovra/config.cpp).
+// What follows from the row without another edit: reading and writing the
+// file (ovra/config.cpp), the flag of every vantro ovra command and of plot
+// --overview and the line of ovra show, text and JSON (tools/vantro/ovra.cpp),
+// and the property of vantro.Overview (python/src/core.cpp and
+// python/vantro/__init__.py read the table).
+// Written by hand: the property in the stubs (python/vantro/__init__.pyi),
+// and the docs that name the keys: docs/files.md (the file's format),
+// tools/vantro/vantro.1 (the ovra flags) and the tool tests that pin ovra
+// show's output (tests/tool/ovra_test.cpp).
 #pragma once
 
 #include "files/atomic_save.h"

@@ -12,13 +12,18 @@
 //      radians). A row that lacks a form fails the static_assert at the end,
 //      which names it; a code given twice fails the one after it.
 //   2. The row in LensModels.
-//   3. Its expected values in the model tables of tests/projection/.
+//   3. Its expected values in tests/projection/lens_model_expectations.h,
+//      which the per-model checker runs through every property.
+//   4. Its style in the plot's table (tools/vantro/plot.cpp), which a
+//      static_assert asks for.
 //
 // What follows from the list without another edit: the dispatch of every
 // projection, single and batch, float and q16 (forward.h, inverse.h); the
-// codes and names in lens_model_names; the benchmarks' registrations
-// (bench/bench_support.h) and, through `bench/budgets.sh rewrite`, the
-// budget lines of the new paths.
+// codes and names in lens_model_names; the tool's --model parsing, names,
+// help text and completion values (tools/vantro/camera.cpp) and its plot's
+// models; the Python package's names (_core.LENS_MODELS); the benchmarks'
+// registrations (bench/bench_support.h) and, through
+// `bench/budgets.sh rewrite`, the budget lines of the new paths.
 //
 // What needs a decision:
 //   - The code. Every code that names no row is UnlistedCode, rectilinear
@@ -39,10 +44,7 @@
 //     its reason.
 //
 // Written again outside this list, and to be given the row by hand: the
-// tool's --model parsing, names and help text and its plot's style table
-// (tools/vantro/camera.cpp, tools/vantro/plot.cpp), the Python package's
-// names and stubs (python/vantro/__init__.py, __init__.pyi), and the model
-// lists of bench/python_bench.py, python/tests/ and tests/tool/.
+// Python stubs (python/vantro/__init__.pyi).
 //
 // The docs that name the models: the projection_type comment of
 // vantro_context in include/vantro.h, README.md (the opening list, the

@@ -42,7 +42,8 @@ expect "conventions" help con
 expect "set-center show" help remote s
 expect "$work/cam" --root "$work/c"
 expect "--field-angle" ovra save --fie
-expect "equidistant orthographic rectilinear" to-pixel --model ""
+# The models as the tool lists them: the completion offers each.
+expect "$("$work/vantro" help --values model | sort | tr '\n' ' ' | sed 's/ $//')" to-pixel --model ""
 expect "rectilinear" to-pixel --hfov 60 --model r
 expect "0 180 270 360 90" to-ptz --rotation ""
 expect "180" plot --rotation 1

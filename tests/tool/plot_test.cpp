@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "plot.h"
+#include "support/lens_models.h"
 #include "support/test_support.h"
 #include "tool_test_support.h"
 
@@ -161,7 +162,8 @@ TEST(ToolPlot, AllThreeModelsByDefault)
     auto r = vantro_tool(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(xml_problem(r.out), "");
-    for (const char *m : {"orthographic", "equidistant", "rectilinear"}) {
+    for (const vantro::test::LensModelCode &model : vantro::test::listed_lens_models) {
+        const char *m = model.name;
         std::string g = group_of(r.out, m);
         ASSERT_FALSE(g.empty()) << m;
         // The camera's own pan and tilt lines cross at the centre under every
@@ -174,7 +176,7 @@ TEST(ToolPlot, AllThreeModelsByDefault)
         vantro_set_horiz_fov_f(c, 60);
         vantro_set_vert_fov_f(c, 40);
         vantro_set_pic_rot(c, 90);
-        vantro_set_projection_type(c, std::string(m) == "orthographic" ? 0 : std::string(m) == "equidistant" ? 1 : 2);
+        vantro_set_projection_type(c, model.code);
         vantro_ptz_to_screen(c, &sx, &sy, 15, -30);
         vantro_context_delete(c);
         char want[64];
@@ -660,7 +662,8 @@ TEST(ToolPlot, RoomyPicturesLabelEveryLine)
 {
     auto r = vantro_tool({"plot", "--hfov", "60", "--vfov", "40", "--size", "1920x1080"});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char *m : {"orthographic", "equidistant", "rectilinear"}) {
+    for (const vantro::test::LensModelCode &model : vantro::test::listed_lens_models) {
+        const char *m = model.name;
         EXPECT_EQ(labelled(r.out, m, "pan"), (std::set<std::string>{"-30", "-20", "-10", "0", "10", "20", "30"})) << m;
         auto tilts = labelled(r.out, m, "tilt");
         for (const char *t : {"-10", "0", "10"})

@@ -3,6 +3,8 @@
 // where of a pixel, and the camera from a file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/test_support.h"
 #include "tool_test_support.h"
 
@@ -338,6 +340,26 @@ TEST_F(ToolStream, WhereThePixelLies)
     auto r = vantro_tool(with(camera, {"--json"}), "30 0\n180 0\n");
     EXPECT_NE(r.out.find("\"inside\": false, \"behind\": false}\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"inside\": true, \"behind\": true}\n"), std::string::npos) << r.out;
+    // Angles that add up past the float range leave no direction: an off-axis
+    // angle of NaN, which the header's test counts as not in view, at the
+    // pixel 0 0 of the picture. The status is 1, as for any result that is
+    // not a finite number.
+    vantro_context *c = vantro_context_create_f();
+    vantro_set_horiz_fov_f(c, 60);
+    vantro_set_vert_fov_f(c, 40);
+    vantro_set_pic_dim(c, 1920, 1080);
+    vantro_set_pantilt_f(c, -3e38f, 0);
+    int px = -1, py = -1;
+    const float off = vantro_to_pixel_f2(c, &px, &py, 3e38f, 0);
+    vantro_context_delete(c);
+    ASSERT_TRUE(std::isnan(off));
+    EXPECT_EQ(vantro_pixel_in_view_f(off, px, py, 1920, 1080), 0);
+    r = vantro_tool(with(camera, {"--pan", "-3e38", "--where"}), "3e38 0\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, std::to_string(px) + " " + std::to_string(py) + " nan nowhere\n");
+    r = vantro_tool(with(camera, {"--pan", "-3e38", "--json"}), "3e38 0\n");
+    EXPECT_NE(r.out.find("\"off_axis\": null, \"inside\": false, \"behind\": false}\n"), std::string::npos)
+        << r.out;
 }
 
 TEST_F(ToolStream, TheCameraFromAFile)

@@ -1,5 +1,7 @@
 // The angle utilities: pan differences, great circles, zoom, vectors and
 // panoramas. Their arguments go to the library as they are.
+#include <CLI/CLI.hpp>
+
 #include "tool.h"
 
 namespace vantro::tool {

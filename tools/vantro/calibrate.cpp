@@ -9,6 +9,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <CLI/CLI.hpp>
+
 #include "calibration.h"
 #include "files/paths.h"
 #include "plot.h"

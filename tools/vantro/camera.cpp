@@ -6,8 +6,11 @@
 #include <map>
 #include <tuple>
 
+#include <CLI/CLI.hpp>
+
 #include "files/paths.h"
 #include "help.h"
+#include "projection/lens_models.h"
 #include "outside/kvini.h"
 #include "tool.h"
 
@@ -15,10 +18,28 @@ namespace vantro::tool {
 
 namespace {
 
+using projection::lens_model_names;
+
+// "a, b or c" of the models' names, each as `item` writes it.
+template <class F>
+std::string listed_models(F item, const char *last = " or ")
+{
+    std::string s;
+    for (int k = 0; k < projection::lens_model_count; ++k) {
+        if (k > 0)
+            s += k + 1 == projection::lens_model_count ? last : ", ";
+        s += item(lens_model_names[k]);
+    }
+    return s;
+}
+
 std::string model_help()
 {
-    return std::string("Lens projection model: orthographic (0), equidistant (1) or rectilinear (2); default: "
-                       "the library's default for a new context (equidistant when ") +
+    return "Lens projection model: " +
+           listed_models([](const projection::LensModelName &m) {
+               return std::string(m.name) + " (" + std::to_string(m.code) + ")";
+           }) +
+           "; default: the library's default for a new context (equidistant when " +
            paths::projection_marker.on_camera() + " exists, else rectilinear)";
 }
 
@@ -191,8 +212,13 @@ ContextPtr new_context(bool fixed)
 
 namespace {
 
-// The names of the projection models by their codes, and the rotations.
-const std::vector<std::string> model_names = {"orthographic", "equidistant", "rectilinear"};
+// The names of the projection models in the list's order, and the rotations.
+const std::vector<std::string> model_names = [] {
+    std::vector<std::string> names;
+    for (const projection::LensModelName &m : lens_model_names)
+        names.push_back(m.name);
+    return names;
+}();
 const std::vector<std::string> rotation_values = {"0", "90", "180", "270", "360"};
 
 }  // namespace
@@ -206,18 +232,35 @@ const std::vector<std::string> *flag_values(const std::string &flag)
     return nullptr;
 }
 
+std::string model_names_text(const char *last)
+{
+    return listed_models([](const projection::LensModelName &m) { return std::string(m.name); }, last);
+}
+
+std::string model_codes_text()
+{
+    return listed_models([](const projection::LensModelName &m) { return std::to_string(m.code); }, ", ");
+}
+
 int parse_model(const std::string &text)
 {
     if (text.empty())
         return -1;
-    for (size_t code = 0; code < model_names.size(); ++code)
-        if (text == model_names[code] || text == std::to_string(code))
-            return static_cast<int>(code);
-    throw BadInput("--model: unknown model '" + text + "' (orthographic, equidistant or rectilinear, or 0, 1, 2)" +
+    for (const projection::LensModelName &m : lens_model_names)
+        if (text == m.name || text == std::to_string(m.code))
+            return m.code;
+    throw BadInput("--model: unknown model '" + text + "' (" + model_names_text(" or ") + ", or " + model_codes_text() + ")" +
                    did_you_mean(text, model_names));
 }
 
-const char *model_name(int code) { return model_names[code >= 0 && code <= 1 ? code : 2].c_str(); }
+// A code that names no model projects as rectilinear does, and is named so.
+const char *model_name(int code)
+{
+    for (const projection::LensModelName &m : lens_model_names)
+        if (m.code == code)
+            return m.name;
+    return projection::Rectilinear<>::name;
+}
 
 void add_camera_flags(CLI::App *app, CameraFlags &flags, unsigned parts)
 {

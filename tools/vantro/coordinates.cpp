@@ -1,4 +1,6 @@
 // Pixels and normalised screen coordinates (no camera needed but the size).
+#include <CLI/CLI.hpp>
+
 #include "tool.h"
 
 namespace vantro::tool {

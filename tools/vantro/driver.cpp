@@ -10,6 +10,8 @@
 #include <istream>
 #include <ostream>
 
+#include <CLI/CLI.hpp>
+
 #include "cli.h"
 #include "files/paths.h"
 #include "help.h"

@@ -1,4 +1,6 @@
 // The help texts and the help command.
+#include <CLI/CLI.hpp>
+
 #include "help.h"
 
 #include <algorithm>

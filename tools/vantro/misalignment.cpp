@@ -2,6 +2,8 @@
 // calibration file that another firmware component writes.
 #include <ostream>
 
+#include <CLI/CLI.hpp>
+
 #include "files/paths.h"
 #include "tool.h"
 

@@ -8,13 +8,44 @@
 #include <cstring>
 #include <ostream>
 
+#include <CLI/CLI.hpp>
+
 #include "files/paths.h"
 
 namespace vantro::tool {
 
 namespace {
 
-const char *const comp_names[4] = {"pan-comp", "tilt-comp", "x-comp", "y-comp"};
+// The overview keys in the order the tool lists them (its flags, show): the
+// lens circle's group, then the axis's.
+template <class F>
+void each_overview_key(F f)
+{
+    for (const char *group : {ovra::lens_group, ovra::common_group})
+        for (unsigned k = 0; k < overview_key_count; ++k)
+            if (files::same_key(ovra::overview_keys[k].group, group))
+                f(k, ovra::overview_keys[k]);
+}
+
+// A tool flag as show names its value: axis-pan is axis_pan.
+std::string show_key(const char *tool_flag)
+{
+    std::string key = tool_flag;
+    for (char &c : key)
+        if (c == '-')
+            c = '_';
+    return key;
+}
+
+// A compensator coefficient's key as show names it: A is a.
+std::string lower(const char *key)
+{
+    std::string s = key;
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
 
 using Values = std::vector<std::string>;
 
@@ -48,22 +79,58 @@ ContextPtr picture(const std::string &size)
 Record parameters(const vantro_ovra_context *o)
 {
     Record r;
-    r.f("center_x", o->center_x).f("center_y", o->center_y).f("radius_x", o->radius_x).f("radius_y", o->radius_y);
-    r.f("field_angle", o->field_angle).f("axis_pan", o->ovra_center_pan).f("axis_tilt", o->ovra_center_tilt);
+    each_overview_key([&](unsigned, const ovra::OverviewKey &k) {
+        if (k.field.is_int())
+            r.i(show_key(k.tool_flag), o->*k.field.whole);
+        else
+            r.f(show_key(k.tool_flag), o->*k.field.real);
+    });
     r.i("rotation", o->rotation).i("mirror", o->mirror);
-    const ovra_compensator *c[4] = {&o->pan_comp, &o->tilt_comp, &o->x_comp, &o->y_comp};
-    const char *keys[4] = {"pan_comp", "tilt_comp", "x_comp", "y_comp"};
-    for (int k = 0; k < 4; ++k) {
-        std::string n = keys[k];
-        r.i(n + "_type", c[k]->type).f(n + "_a", c[k]->A).f(n + "_b", c[k]->B).f(n + "_c", c[k]->C).f(n + "_d", c[k]->D);
+    for (const ovra::CompensatorSlot &slot : ovra::compensators) {
+        const std::string n = show_key(slot.tool_flag);
+        for (const auto &k : ovra::compensator_keys) {
+            if (k.is_int())
+                r.i(n + "_" + lower(k.key), (o->*slot.field).*k.whole);
+            else
+                r.f(n + "_" + lower(k.key), (o->*slot.field).*k.real);
+        }
     }
     return r;
+}
+
+// "a, b and c".
+std::string joined(const std::vector<std::string> &words)
+{
+    std::string s;
+    for (size_t k = 0; k < words.size(); ++k)
+        s += (k == 0 ? "" : k + 1 == words.size() ? " and " : ", ") + words[k];
+    return s;
+}
+
+// The names show prints, in its order.
+std::string shown_names()
+{
+    std::string s;
+    each_overview_key([&](unsigned, const ovra::OverviewKey &k) { s += show_key(k.tool_flag) + ", "; });
+    std::vector<std::string> coefficients, compensated;
+    for (const auto &k : ovra::compensator_keys) {
+        std::string upper = k.key;
+        for (char &c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        coefficients.push_back(upper);
+    }
+    for (const ovra::CompensatorSlot &slot : ovra::compensators) {
+        const std::string flag = slot.tool_flag;  // pan-comp: pan
+        compensated.push_back(flag.substr(0, flag.find('-')));
+    }
+    return s + "rotation, mirror, then " + joined(coefficients) + " of the " + joined(compensated) + " compensators";
 }
 
 // --pan-comp and the like: TYPE,A,B,C,D, all five.
 void set_compensator(vantro_ovra_context *c, unsigned index, const std::string &text)
 {
-    const std::string what = std::string("--") + comp_names[index];
+    const std::string what = std::string("--") + ovra::compensators[index].tool_flag;
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t p; (p = text.find(',', start)) != std::string::npos; start = p + 1)
@@ -80,17 +147,16 @@ void set_compensator(vantro_ovra_context *c, unsigned index, const std::string &
 
 void set_lens_values(vantro_ovra_context *c, const OvraFlags &f)
 {
-    auto set = [](const std::string &text, const char *what, float &field) {
-        if (!text.empty())
-            field = parse_float(what, text);
-    };
-    set(f.center_x, "--center-x", c->center_x);
-    set(f.center_y, "--center-y", c->center_y);
-    set(f.radius_x, "--radius-x", c->radius_x);
-    set(f.radius_y, "--radius-y", c->radius_y);
-    set(f.field_angle, "--field-angle", c->field_angle);
-    set(f.axis_pan, "--axis-pan", c->ovra_center_pan);
-    set(f.axis_tilt, "--axis-tilt", c->ovra_center_tilt);
+    each_overview_key([&](unsigned index, const ovra::OverviewKey &k) {
+        const std::string &text = f.keys[index];
+        if (text.empty())
+            return;
+        const std::string what = std::string("--") + k.tool_flag;
+        if (k.field.is_int())
+            c->*k.field.whole = parse_int(what, text);
+        else
+            c->*k.field.real = parse_float(what, text);
+    });
     if (!f.rotation.empty())
         ptz_set_ovra_rotation(c, parse_int("--lens-rotation", f.rotation));
     if (!f.mirror.empty()) {
@@ -99,7 +165,7 @@ void set_lens_values(vantro_ovra_context *c, const OvraFlags &f)
             throw BadInput("--mirror: " + f.mirror + " is not 0 or 1");
         ptz_set_ovra_mirror(c, m);
     }
-    for (unsigned k = 0; k < 4; ++k)
+    for (unsigned k = 0; k < ovra::compensator_count; ++k)
         if (!f.comp[k].empty())
             set_compensator(c, k, f.comp[k]);
 }
@@ -111,23 +177,18 @@ void add_ovra_flags(CLI::App *c, OvraFlags &f)
     const std::string file = paths::ovra_config.on_camera();
     const std::string g = "Overview lens (default: as in " + file + ")";
     c->add_flag("--defaults", f.defaults, "Start from the library's defaults, ignoring " + file)->group(g);
-    c->add_option("--center-x", f.center_x, "Centre of the lens circle, fraction of the picture width")->type_name("FRACTION")->group(g);
-    c->add_option("--center-y", f.center_y, "Centre of the lens circle, fraction of the picture height")->type_name("FRACTION")->group(g);
-    c->add_option("--radius-x", f.radius_x, "Radius of the lens circle, fraction of the picture width")->type_name("FRACTION")->group(g);
-    c->add_option("--radius-y", f.radius_y, "Radius as a fraction of the height (kept, not used by the mapping)")
-        ->type_name("FRACTION")->group(g);
-    c->add_option("--field-angle", f.field_angle, "Angle from the lens axis at the circle's edge, degrees")->type_name("DEG")->group(g);
-    c->add_option("--axis-pan", f.axis_pan, "PTZ pan of the lens axis, degrees")->type_name("DEG")->group(g);
-    c->add_option("--axis-tilt", f.axis_tilt, "PTZ tilt of the lens axis, degrees (-90: looking down)")->type_name("DEG")->group(g);
+    each_overview_key([&](unsigned index, const ovra::OverviewKey &k) {
+        c->add_option(std::string("--") + k.tool_flag, f.keys[index], k.help)->type_name(k.value_name)->group(g);
+    });
     c->add_option("--lens-rotation", f.rotation,
                   "Degrees added to a pan mapped into the picture (direction to picture only; not in the file, default 0)")
         ->type_name("DEG")->group(g);
     c->add_option("--mirror", f.mirror,
                   "1: pans are negated before mapping into the picture (direction to picture only; default 0)")
         ->type_name("0|1")->group(g);
-    for (int k = 0; k < 4; ++k)
-        c->add_option(std::string("--") + comp_names[k], f.comp[k],
-                      std::string("Compensator ") + comp_names[k] +
+    for (unsigned k = 0; k < ovra::compensator_count; ++k)
+        c->add_option(std::string("--") + ovra::compensators[k].tool_flag, f.comp[k],
+                      std::string("Compensator ") + ovra::compensators[k].tool_flag +
                           " as TYPE,A,B,C,D: type 1 A x^2 + B x + C, type 2 A x^3 + B x^2 + C x + D, 0 none")
             ->type_name("T,A,B,C,D")
             ->group(g);
@@ -154,9 +215,8 @@ void add_show(Tool &tool, CLI::App &group)
     auto f = std::make_shared<OvraFlags>();
     CLI::App *c = add_record_command(
         tool, group, "show",
-        "The lens parameters in use (prints one line KEY VALUE for each: center_x, center_y, radius_x, "
-        "radius_y, field_angle, axis_pan, axis_tilt, rotation, mirror, then TYPE, A, B, C and D of the pan, "
-        "tilt, x and y compensators). --json prints them as one object.",
+        "The lens parameters in use (prints one line KEY VALUE for each: " + shown_names() +
+            "). --json prints them as one object.",
         [f] { return parameters(make_ovra(*f).get()); }, true);
     add_ovra_flags(c, *f);
 }

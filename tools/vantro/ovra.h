@@ -2,15 +2,18 @@
 // shared by the ovra commands and vantro plot --overview.
 #pragma once
 
+#include "ovra/config.h"
 #include "tool.h"
 
 namespace vantro::tool {
 
+inline constexpr unsigned overview_key_count = sizeof ovra::overview_keys / sizeof ovra::overview_keys[0];
+
 struct OvraFlags {
     bool defaults = false;  // ignore /etc/vantro/ovra.conf
-    std::string center_x, center_y, radius_x, radius_y, field_angle, axis_pan, axis_tilt, rotation;
-    std::string mirror;
-    std::string comp[4];  // TYPE,A,B,C,D for pan, tilt, x, y
+    std::string keys[overview_key_count];  // the flags of ovra::overview_keys, by the table's index
+    std::string rotation, mirror;
+    std::string comp[ovra::compensator_count];  // TYPE,A,B,C,D, by the compensators' index
 };
 
 void add_ovra_flags(CLI::App *c, OvraFlags &f);

@@ -10,8 +10,11 @@
 #include <ostream>
 #include <sstream>
 
+#include <CLI/CLI.hpp>
+
 #include "ovra.h"
 #include "plot.h"
+#include "projection/lens_models.h"
 #include "tool.h"
 
 namespace vantro::tool {
@@ -27,14 +30,33 @@ struct ModelStyle {
     double dash_on, dash_off;
 };
 
-const ModelStyle &model_style(int model)
+// One style for each row of the lens models, in the list's order.
+constexpr ModelStyle styles[] = {
+    {"#d62728", "O", 0.25, 0.25},  // orthographic
+    {"#2ca02c", "E", 0.9, 0.35},   // equidistant
+    {"#1f77b4", "R", 0, 0},        // rectilinear
+};
+static_assert(sizeof styles / sizeof styles[0] == projection::lens_model_count,
+              "every lens model needs a style of its own in the plot");
+
+// The style of the model of `code`; a code that names no model is drawn as
+// rectilinear, the law it projects by.
+const ModelStyle &model_style(int code)
 {
-    static const ModelStyle styles[] = {
-        {"#d62728", "O", 0.25, 0.25},  // orthographic
-        {"#2ca02c", "E", 0.9, 0.35},   // equidistant
-        {"#1f77b4", "R", 0, 0},        // rectilinear
-    };
-    return styles[model >= 0 && model <= 2 ? model : 2];
+    int row = 0;
+    while (row < projection::lens_model_count && projection::lens_model_names[row].code != code)
+        ++row;
+    if (row == projection::lens_model_count)
+        return model_style(projection::Rectilinear<>::code);
+    return styles[row];
+}
+
+std::vector<int> every_model()
+{
+    std::vector<int> codes;
+    for (const projection::LensModelName &m : projection::lens_model_names)
+        codes.push_back(m.code);
+    return codes;
 }
 
 std::string dash_pattern(const ModelStyle &s, double font)
@@ -557,7 +579,7 @@ int run_plot(Io &io, const PlotFlags &flags)
     }
     if (flags.camera.hfov.empty())
         throw BadInput("--hfov is required (or --overview)");
-    std::vector<int> models = {0, 1, 2};
+    std::vector<int> models = every_model();
     if (!flags.camera.model.empty() && flags.camera.model != "all")
         models = {parse_model(flags.camera.model)};
     CameraFlags camera = flags.camera;
@@ -587,7 +609,7 @@ void add_plot_command(Tool &tool, CLI::App &app)
     c->get_option("--size")->required(false)->description(
         "Picture size in pixels, WxH (default: the --background's)");
     c->add_option("--model", flags->camera.model,
-                  "orthographic, equidistant, rectilinear (or 0, 1, 2), or all (default)")
+                  model_names_text(", ") + " (or " + model_codes_text() + "), or all (default)")
         ->type_name("MODEL")
         ->group("Camera");
     c->add_option("--step", flags->step, "Grid spacing in degrees, 1 to 90 (default 10)")->type_name("DEG");

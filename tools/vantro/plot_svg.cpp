@@ -1,6 +1,7 @@
 // What both pictures of vantro plot share: SVG text, label boxes, and the
 // frame around the picture.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>

@@ -1,4 +1,8 @@
 // Direction to picture and back for the camera described by the flags.
+#include <cmath>
+
+#include <CLI/CLI.hpp>
+
 #include "tool.h"
 
 namespace vantro::tool {
@@ -20,13 +24,17 @@ struct Flags {
 
 using Context = std::shared_ptr<vantro_context>;
 
-// Where a pixel lies: in the picture (width x height, pixels 0 to width - 1)
-// or outside it, and whether its direction is behind the camera.
-Record &place(Record &r, int px, int py, int width, int height, bool behind, bool where_column)
+// Where a pixel lies: in view as vantro_pixel_in_view_f and _x decide it
+// (in the picture, width x height with pixels 0 to width - 1, and not behind
+// the camera), behind the camera, outside the picture, or nowhere for an
+// off-axis angle that is not a number, which no direction has. The JSON
+// flags: "inside" the picture (never for a NaN angle), and "behind".
+Record &place(Record &r, int px, int py, int width, int height, bool in_view, bool behind, bool no_angle,
+              bool where_column)
 {
-    const bool inside = px >= 0 && px < width && py >= 0 && py < height;
-    return place(r, where_column, behind ? "behind" : inside ? "inside" : "outside",
-                 {{"inside", inside}, {"behind", behind}});
+    const bool inside = !no_angle && px >= 0 && px < width && py >= 0 && py < height;
+    const char *where = in_view ? "inside" : no_angle ? "nowhere" : behind ? "behind" : "outside";
+    return place(r, where_column, where, {{"inside", inside}, {"behind", behind}});
 }
 
 PointFn to_pixel_fn(const Flags &f)
@@ -40,26 +48,28 @@ PointFn to_pixel_fn(const Flags &f)
             std::swap(w, h);  // the displayed picture
         Record shape;
         shape.i("x", 0).i("y", 0).x("off_axis", 0);
-        place(shape, 0, 0, w, h, false, where);
+        place(shape, 0, 0, w, h, true, false, false, where);
         return {[ctx, w, h, where](const std::vector<std::string> &v) {
             q16 pan = parse_q16("PAN", v[0]), tilt = parse_q16("TILT", v[1]);
             int px = 0, py = 0;
             q16 off = vantro_to_pixel_x2(ctx.get(), &px, &py, pan, tilt);
             Record r;
             r.i("x", px).i("y", py).x("off_axis", off);
-            return place(r, px, py, w, h, off > 90 * 65536, where);
+            return place(r, px, py, w, h, vantro_pixel_in_view_x(off, px, py, w, h) != 0, off > 90 * 65536, false,
+                         where);
         }, shape};
     }
     Record shape;
     shape.i("x", 0).i("y", 0).f("off_axis", 0);
-    place(shape, 0, 0, w, h, false, where);
+    place(shape, 0, 0, w, h, true, false, false, where);
     return {[ctx, w, h, where](const std::vector<std::string> &v) {
         float pan = parse_float("PAN", v[0]), tilt = parse_float("TILT", v[1]);
         int px = 0, py = 0;
         float off = vantro_to_pixel_f2(ctx.get(), &px, &py, pan, tilt);
         Record r;
         r.i("x", px).i("y", py).f("off_axis", off);
-        return place(r, px, py, w, h, off > 90.0f, where);
+        return place(r, px, py, w, h, vantro_pixel_in_view_f(off, px, py, w, h) != 0, off > 90.0f, std::isnan(off),
+                     where);
     }, shape};
 }
 
@@ -71,7 +81,8 @@ void add_to_pixel(Tool &tool, CLI::App &app)
         "Pixel at which a direction is seen (prints: X Y OFF_AXIS, and WHERE with --where). OFF_AXIS is "
         "the angle from the optical axis in degrees, 0 to 180; above 90 the direction lies behind the camera "
         "and the pixel is that of its mirror image in front. WHERE is inside (a pixel of the picture, 0 to "
-        "WIDTH - 1 and 0 to HEIGHT - 1), outside, or behind (the camera); JSON always has \"inside\" and "
+        "WIDTH - 1 and 0 to HEIGHT - 1), outside, behind (the camera), or nowhere (OFF_AXIS nan: angles too "
+        "large to add up to a direction); JSON always has \"inside\" and "
         "\"behind\". With --fixed the pixel is one of the displayed picture (HEIGHTxWIDTH for rotations 90 "
         "and 270), rounded down and limited to ten picture sizes; near the horizon directions beyond 89 "
         "degrees to the side count as 89. So at rotation 90 or 270 the two forms give pixels in different "
@@ -81,7 +92,7 @@ void add_to_pixel(Tool &tool, CLI::App &app)
         "1194 705, and with --fixed 672 1253).",
         direction, [f] { return to_pixel_fn(*f); });
     c->group(group);
-    c->add_flag("--where", f->where, "Add the column WHERE: inside, outside or behind");
+    c->add_flag("--where", f->where, "Add the column WHERE: inside, outside, behind or nowhere");
     add_camera_flags(c, f->camera, camera_view | camera_fixed);
 }
 

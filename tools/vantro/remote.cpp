@@ -8,6 +8,8 @@
 #include <fstream>
 #include <ostream>
 
+#include <CLI/CLI.hpp>
+
 #include "files/paths.h"
 #include "files/scan.h"
 #include "tool.h"

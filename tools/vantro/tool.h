@@ -1,9 +1,28 @@
 // What the commands of the tool share: the streams and the one place that
 // reports problems, the camera flags, and the registration of commands that
 // map points or print one record.
+//
+// Adding a subcommand to a family (say an angle utility):
+//   1. Its registration in the family's file, inside its add_*_commands
+//      (tools/vantro/angles.cpp for the angle utilities): add_point_command
+//      for a command that maps points, add_record_command for one that
+//      prints one record, add_command otherwise; the description is its
+//      help, its flags and inputs its usage.
+//   2. Its entry in the manual page's COMMANDS (tools/vantro/vantro.1):
+//      tests/tool/help_test.cpp fails for a command the page lacks.
+//   3. One invocation that succeeds in every_command
+//      (tests/tool/status_test.cpp), which a test asks of every command, and
+//      its tests in the family's tests/tool/FAMILY_test.cpp.
+//   4. Its line in README.md's table of commands.
+// What follows without another edit: vantro help, the command lists, --help,
+// the bash completion (vantro.bash asks the tool), --csv, --json, streams
+// of points and their exit statuses. A new family also takes its
+// add_*_commands here and the call in tools/vantro/driver.cpp.
+//
+// CLI11 is not included here: it is the larger part of the tool's compile
+// time. The files that register commands or flags include <CLI/CLI.hpp>
+// themselves; the others see CLI::App by name only.
 #pragma once
-
-#include <CLI/CLI.hpp>
 
 #include <functional>
 #include <iosfwd>
@@ -13,6 +32,11 @@
 
 #include "numbers.h"
 #include "vantro.h"
+
+namespace CLI {
+class App;
+class ParseError;
+}  // namespace CLI
 
 namespace vantro::tool {
 
@@ -107,6 +131,10 @@ ContextPtr make_context(const CameraFlags &flags);
 // The projection model code of --model, or -1 when not given.
 int parse_model(const std::string &text);
 const char *model_name(int code);
+// The models' names in the list's order, "a, b" then `last` before the final
+// one, and their codes, "0, 1, 2".
+std::string model_names_text(const char *last);
+std::string model_codes_text();
 
 // --- commands that map points ---------------------------------------------------
 // Maps one point: the values are the command's inputs in order, as text.
