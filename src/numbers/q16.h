@@ -110,13 +110,17 @@ constexpr q16 q16_div(q16 a, q16 b)
 
 // Half with halves away from zero (raw 3 gives 2), not a shift: the quotient
 // q16_div gives for a divisor of 2, (x +- 1) / 2 truncated, without a
-// division.
+// division. In 32 bits, where x +- 1 would overflow at the ends: for x >= 0
+// that is x / 2 rounded up, the shift plus the bit shifted out; for x < 0 it
+// is -(|x| + 1) / 2 truncated, minus |x| / 2 rounded up, which is x / 2
+// rounded down: the arithmetic shift alone.
 constexpr q16 q16_halve(q16 x)
 {
-    const int64_t v = static_cast<int64_t>(x) + (x < 0 ? -1 : 1);
-    return static_cast<q16>(v / 2);
+    return x < 0 ? x >> 1 : (x >> 1) + (x & 1);
 }
-constexpr q16 q16_double(q16 x) { return q16_mul(x, q16_two); }
+// The product with 2, which is exact (the rounding adds less than one raw
+// unit to an even number) and wraps as the sum does: the sum.
+constexpr q16 q16_double(q16 x) { return q16_add(x, x); }
 
 constexpr q16 q16_deg_to_rad(q16 deg) { return q16_mul(deg, q16_dtor); }
 constexpr q16 q16_rad_to_deg(q16 rad) { return q16_mul(rad, q16_rtod); }

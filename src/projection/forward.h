@@ -65,6 +65,7 @@ struct ForwardView<q16> {
     bool no_fov;  // a field of view without an edge: the centre, angle 0
     int code;
     const vantro_context *ctx;  // the picture's size and rotation, for the pixel
+    bool identity_picture;      // its pixels may skip the rotation (unrotated_identity_picture)
     int width;
     int height;
     q16 cam_pan_deg;
@@ -94,17 +95,24 @@ struct CamDirection {
 // degrees to the side, so that it lands far outside the picture on its own
 // side instead of being mirrored in front of the camera. Fixed point only:
 // its pixels saturate where the float positions run on.
+//
+// The rule is stated on the float value of dp (q16_to_float, below -89 or
+// above 89, else q16_from_float back) and computed on the raw one, with the
+// same result for every input (all 2^32 raw values agreed): the factor is
+// 2^-16, so dp's float is below -89 exactly when the raw value's float is
+// below -89 * 2^16, which is a float, and a rounded conversion never crosses
+// a value it can represent; and a raw value within +-89 degrees is below
+// 2^23, exact in float as are its halves, so q16_from_float gives it back.
 inline q16 limit_near_horizon(q16 dp_deg, q16 tilt_deg)
 {
     constexpr q16 window = 0x1DFFFF;  // just inside 30 degrees
     if (tilt_deg < -window || tilt_deg > window)
         return dp_deg;
-    const float dp = q16_to_float(dp_deg);
-    if (dp < -89.0f)
+    if (dp_deg < -q16_deg89)
         return -q16_deg89;
-    if (dp > 89.0f)
+    if (dp_deg > q16_deg89)
         return q16_deg89;
-    return q16_from_float(dp);
+    return dp_deg;
 }
 
 // ---- stage 2: the off-axis angle --------------------------------------------
@@ -168,6 +176,7 @@ struct ForwardKernels {
         v.ctx = &ctx;
         v.width = ctx.pic_width;
         v.height = ctx.pic_height;
+        v.identity_picture = unrotated_identity_picture(ctx);
         v.cam_pan_deg = context::pan_x(ctx);
         const q16 cam_tilt_deg = context::tilt_x(ctx);
         const q16 hfov_deg = context::horiz_fov_x(ctx);
@@ -364,7 +373,7 @@ struct ForwardKernels {
         const int cx = q16_to_int(q16_mul(q16_from_int(view.width), xn));
         const int cy = q16_to_int(q16_mul(yn, q16_from_int(view.height)));
         Projected<q16> p{{0, 0}, angle_deg};
-        rotate_pixel(*view.ctx, to_displayed, cx, cy, &p.pixel.x, &p.pixel.y);
+        rotate_pixel(*view.ctx, view.identity_picture, to_displayed, cx, cy, &p.pixel.x, &p.pixel.y);
         return p;
     }
 

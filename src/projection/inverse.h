@@ -70,6 +70,7 @@ struct InverseView<q16> {
     bool over;    // the float tilt is beyond +-90: the quadrant rule of a camera tilted over
     int code;
     const vantro_context *ctx;  // the picture's size and rotation, for the pixel
+    bool identity_picture;      // its pixels may skip the rotation (unrotated_identity_picture)
     int width;
     int height;
     float cam_tilt_f;  // the camera tilt as float, for the quadrant rule
@@ -226,6 +227,7 @@ struct InverseKernels {
         v.ctx = &ctx;
         v.width = ctx.pic_width;
         v.height = ctx.pic_height;
+        v.identity_picture = unrotated_identity_picture(ctx);
         v.cam_tilt_f = context::tilt_f(ctx);
         v.cam_pan_deg = context::pan_x(ctx);
         v.cam_tilt_deg = context::tilt_x(ctx);
@@ -240,9 +242,16 @@ struct InverseKernels {
         if (v.no_fov)
             return v;
 
-        // The flip follows the q16 tilt and the quadrant rule the float one:
-        // they part where the q16 tilt rounds across 90 degrees.
-        v.flip = std::fabs(q16_to_float(v.cam_tilt_deg)) > 90.0f;
+        // The flip follows the q16 tilt and the quadrant rule the float one,
+        // and the two agree for every tilt. A q16-mode tilt's float is its
+        // q16's. A float-mode tilt beyond 90 degrees is at least one step
+        // (2^-17) beyond, 90 * 2^16 + 0.5 or more when scaled, and converts
+        // to a q16 beyond 90 degrees; one of 90 or less scales to 90 * 2^16 or
+        // less, exact with its half added, and converts to 90 degrees or
+        // less (and the same below -90; NaN is neither, infinity both). The
+        // q16 test is on the raw value: its float is beyond +-90 * 2^16, a
+        // float, exactly when the raw value is.
+        v.flip = v.cam_tilt_deg > q16_deg90 || v.cam_tilt_deg < -q16_deg90;
         v.over = std::fabs(v.cam_tilt_f) > 90.0f;
         const q16 k_deg = v.flip ? mirrored_tilt(v.cam_tilt_deg) : v.cam_tilt_deg;
 
@@ -256,7 +265,7 @@ struct InverseKernels {
         v.cos_k = M::fx_cos(q16_deg_to_rad(k_deg));
         v.sin_k = M::fx_sqrt(q16_sub(q16_one, q16_mul(v.cos_k, v.cos_k)));
         if (k_deg < 0)
-            v.sin_k = q16_mul(v.sin_k, -q16_one);
+            v.sin_k = q16_neg(v.sin_k);  // the product with -1, exact
         return v;
     }
 
@@ -279,14 +288,15 @@ struct InverseKernels {
     [[gnu::always_inline]] static PlanePoint<q16> plane_point(const InverseView<q16> &view, Pixel displayed)
     {
         Pixel p;
-        rotate_pixel(*view.ctx, to_camera, displayed.x, displayed.y, &p.x, &p.y);
+        rotate_pixel(*view.ctx, view.identity_picture, to_camera, displayed.x, displayed.y, &p.x, &p.y);
         const q16 px = limit_to_edge(p.x, view.width);
         const q16 py = limit_to_edge(p.y, view.height);
         q16 sx = q16_double(q16_sub(q16_div(px, q16_from_int(view.width)), q16_half));
         q16 sy = q16_double(q16_sub(q16_half, q16_div(py, q16_from_int(view.height))));
         if (view.flip) {
-            sx = q16_mul(sx, -q16_one);
-            sy = q16_mul(sy, -q16_one);
+            // The products with -1 are exact: the negations, wrapped.
+            sx = q16_neg(sx);
+            sy = q16_neg(sy);
         }
 
         const q16 x = q16_mul(view.kx, sx);

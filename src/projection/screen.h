@@ -95,20 +95,38 @@ void rotate_pixel_through_screen(const vantro_context &ctx, int direction, int x
 // not gone through, keep the trip.
 inline constexpr int unrotated_identity_size = 4096;
 
-inline bool unrotated_identity(int p, int size)
+// The picture's part of the test, the same for all its pixels: a call that
+// rotates many pixels of one picture takes it once.
+inline bool unrotated_identity_picture(const vantro_context &ctx)
 {
-    return size > 0 && size <= unrotated_identity_size && p >= 0 && p <= 10 * size;
+    return (ctx.pic_rot == 0 || ctx.pic_rot == 360) && ctx.pic_width > 0 &&
+           ctx.pic_width <= unrotated_identity_size && ctx.pic_height > 0 &&
+           ctx.pic_height <= unrotated_identity_size;
 }
 
-inline void rotate_pixel(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry)
+// The pixel's part, on a picture that passed its own (10 * size cannot
+// overflow there).
+inline bool unrotated_identity_pixel(int p, int size)
 {
-    if ((ctx.pic_rot == 0 || ctx.pic_rot == 360) && unrotated_identity(x, ctx.pic_width) &&
-        unrotated_identity(y, ctx.pic_height)) {
+    return static_cast<unsigned>(p) <= static_cast<unsigned>(10 * size);
+}
+
+// rotate_pixel with the picture's part of the test taken already.
+inline void rotate_pixel(const vantro_context &ctx, bool identity_picture, int direction, int x, int y, int *rx,
+                         int *ry)
+{
+    if (identity_picture && unrotated_identity_pixel(x, ctx.pic_width) &&
+        unrotated_identity_pixel(y, ctx.pic_height)) {
         *rx = x;
         *ry = y;
         return;
     }
     rotate_pixel_through_screen(ctx, direction, x, y, rx, ry);
+}
+
+inline void rotate_pixel(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry)
+{
+    rotate_pixel(ctx, unrotated_identity_picture(ctx), direction, x, y, rx, ry);
 }
 
 }  // namespace vantro::projection

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fixed_test_support.h"
+#include "projection/forward.h"
 
 using namespace vantro::test;
 
@@ -116,6 +117,25 @@ TEST(ToPixelX, HorizonWindowBounds)
         Projected p = project(v, deg(100), tilt);
         EXPECT_LT(p.pixel.x, 19200) << tilt;
         EXPECT_GT(value(p.angle), 90.0) << tilt;
+    }
+}
+
+// The horizon limit is computed on raw values; its rule is stated on their
+// floats: below -89 degrees or above 89 the limit, else the value converted
+// back. Both agree at and beside each limit and at the ends of the range.
+TEST(ToPixelX, HorizonLimitFollowsTheFloatRule)
+{
+    using vantro::projection::limit_near_horizon;
+    const auto by_float = [](q16 dp) {
+        const float f = vantro::q16_to_float(dp);
+        return f < -89.0f ? -vantro::q16_deg89 : f > 89.0f ? vantro::q16_deg89 : vantro::q16_from_float(f);
+    };
+    for (q16 edge : {-vantro::q16_deg89, vantro::q16_deg89, 0})
+        for (q16 dp = edge - 3; dp <= edge + 3; ++dp)
+            EXPECT_EQ(limit_near_horizon(dp, 0), by_float(dp)) << dp;
+    for (q16 dp : {INT_MIN, INT_MIN + 1, -deg(100), deg(100), INT_MAX - 1, INT_MAX}) {
+        EXPECT_EQ(limit_near_horizon(dp, 0x1DFFFF), by_float(dp)) << dp;
+        EXPECT_EQ(limit_near_horizon(dp, 0x1E0000), dp) << dp;  // outside the window: unlimited
     }
 }
 
