@@ -33,10 +33,19 @@ bool cpu_has_vector() noexcept
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
+// 0 until the first batch asks, then 1 (no vector unit) or 2. Threads that
+// race to the first call all store the same value; a function-local static
+// would pull the C++ run time's guard and its locks into the library.
+std::atomic<int> cpu_state{0};
+
 bool enabled() noexcept
 {
-    static const bool has = cpu_has_vector();
-    return has && !scalar_forced.load(std::memory_order_relaxed);
+    int state = cpu_state.load(std::memory_order_relaxed);
+    if (state == 0) {
+        state = cpu_has_vector() ? 2 : 1;
+        cpu_state.store(state, std::memory_order_relaxed);
+    }
+    return state == 2 && !scalar_forced.load(std::memory_order_relaxed);
 }
 
 namespace {
