@@ -193,5 +193,35 @@ TEST_F(VectorBatch, ArgumentsTheVectorFunctionsDoNotTakeGiveTheScalarBits)
     }
 }
 
+// Directions (relative to a camera at pan 0, tilt 0) where a product of the
+// vector sines and cosines narrows to a float other than the C library's:
+// only the guard keeps their bits, and random points meet one in about 10^8.
+TEST_F(VectorBatch, PointsNearARoundingBoundaryGiveTheScalarBits)
+{
+    struct Direction {
+        float pan, tilt;
+    };
+    constexpr Direction near_boundary[] = {
+        {0x1.519bd8p+7f, 0x1.60aa44p+6f},
+        {-0x1.0f153ap+7f, -0x1.5381d6p+6f},
+    };
+    Context c;
+    for (const auto &model : lens_models) {
+        vantro_set_pantilt_f(c.ctx, 0.0f, 0.0f);
+        vantro_set_horiz_fov_f(c.ctx, 60.0f);
+        vantro_set_vert_fov_f(c.ctx, 40.0f);
+        vantro_set_pic_dim(c.ctx, 1920, 1080);
+        vantro_set_pic_rot(c.ctx, 0);
+        vantro_set_projection_type(c.ctx, model.code);
+        for (const Direction &d : near_boundary)
+            for (size_t lane = 0; lane < 4; ++lane) {
+                std::vector<float> pan(4, 10.0f), tilt(4, 10.0f);
+                pan[lane] = d.pan;
+                tilt[lane] = d.tilt;
+                ASSERT_EQ(first_difference(c.ctx, pan, tilt), "") << model << " lane " << lane;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace vantro
