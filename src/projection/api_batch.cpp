@@ -2,11 +2,13 @@
 // part once per call, then exactly the per-point steps of the single-point
 // functions (api.cpp), run stage by stage over blocks of points (the dewarp
 // mapping of the relative fixed-point form point by point: it has no calls
-// to overlap).
+// to overlap). On x86-64 with AVX2 and FMA the forward float batches take
+// their first stage four points at a time (vector_batch.h).
 #include <cstddef>
 
 #include "projection/forward.h"
 #include "projection/inverse.h"
+#include "projection/vector_batch.h"
 
 using namespace vantro;
 using namespace vantro::projection;
@@ -18,12 +20,16 @@ extern "C" {
 VANTRO_API void vantro_ptz_to_screen_batch(const vantro_context *ctx, float *sx, float *sy, float *off_axis,
                                            const float *pan, const float *tilt, size_t count) noexcept
 {
-    Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+    const auto out = [&](size_t i, const Projected<float> &p) {
         sx[i] = p.screen.x;
         sy[i] = p.screen.y;
         if (off_axis != nullptr)
             off_axis[i] = p.off_axis_deg;
-    });
+    };
+    if (vector::enabled())
+        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
+    else
+        Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
 }
 
 VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int *py, float *off_axis,
@@ -31,13 +37,17 @@ VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int
 {
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
-    Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+    const auto out = [&](size_t i, const Projected<float> &p) {
         const Pixel pixel = screen_to_pixels(width, height, p.screen);
         px[i] = pixel.x;
         py[i] = pixel.y;
         if (off_axis != nullptr)
             off_axis[i] = p.off_axis_deg;
-    });
+    };
+    if (vector::enabled())
+        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
+    else
+        Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
 }
 
 VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, float *tilt, const int *px,

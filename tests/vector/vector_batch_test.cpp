@@ -1,0 +1,227 @@
+// The vector path of the forward float batches against the scalar path on
+// the same CPU: random points, a guard so wide that nearly every lane goes
+// to the scalar stage, and arguments the vector reduction does not take.
+// Every result must carry the scalar batch's bits.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "context/context.h"
+#include "projection/vector_batch.h"
+#include "support/lens_models.h"
+#include "vantro.h"
+
+namespace vantro {
+namespace {
+
+using projection::vector::force_scalar;
+using projection::vector::set_guard_ulps;
+using test::lens_models;
+
+struct Context {
+    vantro_context *ctx;
+    Context() : ctx(context::create(true, context::Calibration::skip)) {}
+    ~Context() { context::destroy(ctx); }
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+};
+
+// The switches back to the library's own state however a test ends.
+struct Restore {
+    ~Restore()
+    {
+        force_scalar(false);
+        set_guard_ulps(projection::vector::sincos_guard_ulps);
+    }
+};
+
+class VectorBatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!projection::vector::cpu_has_vector())
+            GTEST_SKIP() << "this CPU has no AVX2 and FMA: the batches run the scalar path only";
+    }
+    Restore restore;
+};
+
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+struct Results {
+    std::vector<float> sx, sy, off_screen, off_pixel;
+    std::vector<int> px, py;
+};
+
+Results run(const vantro_context *c, const std::vector<float> &pan, const std::vector<float> &tilt)
+{
+    const size_t n = pan.size();
+    Results r{std::vector<float>(n), std::vector<float>(n), std::vector<float>(n), std::vector<float>(n),
+              std::vector<int>(n), std::vector<int>(n)};
+    vantro_ptz_to_screen_batch(c, r.sx.data(), r.sy.data(), r.off_screen.data(), pan.data(), tilt.data(), n);
+    vantro_to_pixel_f2_batch(c, r.px.data(), r.py.data(), r.off_pixel.data(), pan.data(), tilt.data(), n);
+    return r;
+}
+
+// The first point where the vector and the scalar results part, or "".
+std::string first_difference(const vantro_context *c, const std::vector<float> &pan,
+                             const std::vector<float> &tilt)
+{
+    EXPECT_TRUE(projection::vector::enabled());
+    const Results v = run(c, pan, tilt);
+    force_scalar(true);
+    EXPECT_FALSE(projection::vector::enabled());
+    const Results s = run(c, pan, tilt);
+    force_scalar(false);
+    for (size_t i = 0; i < pan.size(); ++i) {
+        if (bits(v.sx[i]) != bits(s.sx[i]) || bits(v.sy[i]) != bits(s.sy[i]) ||
+            bits(v.off_screen[i]) != bits(s.off_screen[i]) || bits(v.off_pixel[i]) != bits(s.off_pixel[i]) ||
+            v.px[i] != s.px[i] || v.py[i] != s.py[i])
+            return "point " + std::to_string(i) + " (" + std::to_string(pan[i]) + ", " + std::to_string(tilt[i]) +
+                   "): screen " + std::to_string(v.sx[i]) + "," + std::to_string(v.sy[i]) + " vs " +
+                   std::to_string(s.sx[i]) + "," + std::to_string(s.sy[i]);
+    }
+    return "";
+}
+
+// A camera of the given model and rotation, its direction and fields of view
+// drawn from g.
+void set_camera(vantro_context *c, std::mt19937_64 &g, int model, int rotation)
+{
+    auto in = [&](double lo, double hi) {
+        return static_cast<float>(lo + (hi - lo) * static_cast<double>(g() >> 11) * 0x1p-53);
+    };
+    vantro_set_pantilt_f(c, in(-200, 200), in(-100, 100));
+    vantro_set_horiz_fov_f(c, in(1, 170));
+    vantro_set_vert_fov_f(c, in(1, 150));
+    vantro_set_pic_dim(c, 1920, 1080);
+    vantro_set_pic_rot(c, rotation);
+    vantro_set_projection_type(c, model);
+}
+
+// Points all round the sphere and near the camera's axis, in one batch per
+// camera.
+void random_points(const vantro_context *c, std::mt19937_64 &g, size_t n, std::vector<float> &pan,
+                   std::vector<float> &tilt)
+{
+    auto in = [&](double lo, double hi) {
+        return static_cast<float>(lo + (hi - lo) * static_cast<double>(g() >> 11) * 0x1p-53);
+    };
+    float cam_pan, cam_tilt;
+    vantro_get_pantilt_f(c, &cam_pan, &cam_tilt);
+    pan.resize(n);
+    tilt.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (g() & 1) {
+            pan[i] = in(-400, 400);
+            tilt[i] = in(-100, 100);
+        } else {
+            pan[i] = cam_pan + in(-40, 40);
+            tilt[i] = cam_tilt + in(-30, 30);
+        }
+    }
+}
+
+// 10^7 points over every model and rotation, against the scalar batch.
+TEST_F(VectorBatch, RandomPointsGiveTheScalarBits)
+{
+    constexpr int rotations[] = {0, 90, 180, 270};
+    constexpr size_t per_camera = 25'000;
+    constexpr size_t total = 10'000'000;
+    std::mt19937_64 g(26);
+    Context c;
+    std::vector<float> pan, tilt;
+    size_t done = 0;
+    for (int round = 0; done < total; ++round) {
+        const int model = lens_models[round % lens_models.size()].code;
+        const int rotation = rotations[(round / lens_models.size()) % 4];
+        set_camera(c.ctx, g, model, rotation);
+        random_points(c.ctx, g, per_camera + static_cast<size_t>(round % 7), pan, tilt);
+        const std::string diff = first_difference(c.ctx, pan, tilt);
+        ASSERT_EQ(diff, "") << "model " << model << " rotation " << rotation;
+        done += pan.size();
+    }
+}
+
+// With a guard wider than a float's spacing nearly every lane takes the
+// scalar stage: the fallback gives the scalar bits too.
+TEST_F(VectorBatch, LanesThatFailTheGuardGiveTheScalarBits)
+{
+    std::mt19937_64 g(2026);
+    Context c;
+    std::vector<float> pan, tilt;
+    for (const auto &model : lens_models) {
+        set_camera(c.ctx, g, model.code, 0);
+        random_points(c.ctx, g, 100'003, pan, tilt);
+        set_guard_ulps(0x1p28);
+        const std::string diff = first_difference(c.ctx, pan, tilt);
+        set_guard_ulps(projection::vector::sincos_guard_ulps);
+        ASSERT_EQ(diff, "") << model;
+    }
+}
+
+// Arguments outside the reduction's range, infinities, NaN, signed zeros
+// and the smallest floats, in every lane position.
+TEST_F(VectorBatch, ArgumentsTheVectorFunctionsDoNotTakeGiveTheScalarBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float range_deg = static_cast<float>(projection::vector::sincos_range / 0.017453292f);
+    const float odd[] = {0.0f,        -0.0f, 1e-45f, -1e-45f, 1e-30f, inf, -inf, nan, 1e30f, -1e30f,
+                         range_deg,   -range_deg, std::nextafter(range_deg, inf), std::nextafter(-range_deg, -inf),
+                         90.0f,       -90.0f, 180.0f, -180.0f, 360.0f, 540.0f};
+    Context c;
+    for (const auto &model : lens_models) {
+        vantro_set_pantilt_f(c.ctx, 0.0f, 0.0f);
+        vantro_set_horiz_fov_f(c.ctx, 60.0f);
+        vantro_set_vert_fov_f(c.ctx, 40.0f);
+        vantro_set_pic_dim(c.ctx, 1920, 1080);
+        vantro_set_pic_rot(c.ctx, 0);
+        vantro_set_projection_type(c.ctx, model.code);
+        std::vector<float> pan, tilt;
+        for (float a : odd)
+            for (float b : odd) {
+                pan.push_back(a);
+                tilt.push_back(b);
+            }
+        ASSERT_EQ(first_difference(c.ctx, pan, tilt), "") << model;
+    }
+}
+
+// Directions (relative to a camera at pan 0, tilt 0) where a product of the
+// vector sines and cosines narrows to a float other than the C library's:
+// only the guard keeps their bits, and random points meet one in about 10^8.
+TEST_F(VectorBatch, PointsNearARoundingBoundaryGiveTheScalarBits)
+{
+    struct Direction {
+        float pan, tilt;
+    };
+    constexpr Direction near_boundary[] = {
+        {0x1.519bd8p+7f, 0x1.60aa44p+6f},
+        {-0x1.0f153ap+7f, -0x1.5381d6p+6f},
+    };
+    Context c;
+    for (const auto &model : lens_models) {
+        vantro_set_pantilt_f(c.ctx, 0.0f, 0.0f);
+        vantro_set_horiz_fov_f(c.ctx, 60.0f);
+        vantro_set_vert_fov_f(c.ctx, 40.0f);
+        vantro_set_pic_dim(c.ctx, 1920, 1080);
+        vantro_set_pic_rot(c.ctx, 0);
+        vantro_set_projection_type(c.ctx, model.code);
+        for (const Direction &d : near_boundary)
+            for (size_t lane = 0; lane < 4; ++lane) {
+                std::vector<float> pan(4, 10.0f), tilt(4, 10.0f);
+                pan[lane] = d.pan;
+                tilt[lane] = d.tilt;
+                ASSERT_EQ(first_difference(c.ctx, pan, tilt), "") << model << " lane " << lane;
+            }
+    }
+}
+
+}  // namespace
+}  // namespace vantro
