@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "files/paths.h"
 #include "support/test_support.h"
 #include "tool_test_support.h"
 
@@ -104,6 +105,22 @@ TEST(ToolHelp, TheManualPageHasEveryCommandAndFlag)
     for (const char *flag : {"Fl -root", "Fl V", "Fl -camera", "Fl -any-camera", "Fl -csv", "Fl -json", "Fl c",
                              "Fl s", "Fl d", "Fl -where", "Fl -fixed"})
         EXPECT_NE(page.find(flag), std::string::npos) << flag;
+}
+
+// The manual page's FILES names each fixed file of the library: every path
+// of the one list but the directory and the temporary file of a save.
+TEST(ToolHelp, TheManualPageNamesEveryFixedFile)
+{
+    const std::string page = vantro::test::read_file(VANTRO_TOOL_SOURCE_DIR "/vantro.1");
+    const std::string files = page.substr(page.find(".Sh FILES"), page.find(".Sh EXIT STATUS") - page.find(".Sh FILES"));
+#define VANTRO_FIXED_PATH(name, path) {#name, path},
+    const std::pair<std::string, std::string> fixed[] = {VANTRO_FIXED_PATHS(VANTRO_FIXED_PATH)};
+#undef VANTRO_FIXED_PATH
+    for (const auto &[name, path] : fixed) {
+        if (name == "config_dir" || name == "remote_config_new")
+            continue;
+        EXPECT_NE(files.find("Pa " + path), std::string::npos) << name << " " << path;
+    }
 }
 
 // What a user meets at the start: --version anywhere, each flag listed once,
