@@ -51,7 +51,10 @@ protected:
     Restore restore;
 };
 
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+// Every NaN as one: the library promises which results are NaN, not their
+// sign or payload, and compilers differ in which operand's NaN an operation
+// passes on.
+uint32_t bits(float f) { return std::isnan(f) ? 0x7fc00000u : std::bit_cast<uint32_t>(f); }
 
 struct Results {
     std::vector<float> sx, sy, off_screen, off_pixel;
