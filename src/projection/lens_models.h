@@ -13,7 +13,9 @@
 //      which names it; a code given twice fails the one after it.
 //   2. The row in LensModels.
 //   3. Its expected values in tests/projection/lens_model_expectations.h,
-//      which the per-model checker runs through every property.
+//      which the per-model checker runs through every property: its law and
+//      inverse law in double, and its listed pixel in float and in q16 (the
+//      two may differ by one).
 //   4. Its style in the plot's table (tools/vantro/plot.cpp), which a
 //      static_assert asks for.
 //
