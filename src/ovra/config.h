@@ -40,7 +40,9 @@
 // python/vantro/__init__.py read the table), the tests that compare records
 // field by field (tests/ovra/ovra_test_support.h,
 // tests/robustness/versions.cpp, which also counts the file's lines from the
-// tables) and the tests that take the default file from default.conf
+// tables; tests/robustness/crash_test.cpp finds a version's code by its
+// group, not its line) and the tests that take the default file from
+// default.conf
 // (tests/ovra, tests/tool/write_test.cpp, python/tests/test_files.py). The
 // manual page names no overview flag but --field-angle.
 #pragma once
