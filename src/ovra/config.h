@@ -26,8 +26,8 @@
 //   4. Its line in the tests' one copy of the default file's bytes,
 //      tests/ovra/default.conf, and the failed-line messages and codes that
 //      tests/ovra/save_test.cpp pins line by line.
-//   5. The line of ovra show, text and JSON, where tests/tool/ovra_test.cpp
-//      pins the whole output.
+//   5. Its line in what tests/tool/ovra_test.cpp expects of ovra show: the
+//      test pins the whole text output.
 //   6. Its property in the stubs (python/vantro/__init__.pyi), which
 //      python/tests/test_stubs.py holds to the package.
 //   7. In docs/files.md, the file's format: the key's row of the table, its
@@ -42,9 +42,9 @@
 // tests/robustness/versions.cpp, which also counts the file's lines from the
 // tables; tests/robustness/crash_test.cpp finds a version's code by its
 // group, not its line) and the tests that take the default file from
-// default.conf
-// (tests/ovra, tests/tool/write_test.cpp, python/tests/test_files.py). The
-// manual page names no overview flag but --field-angle.
+// default.conf (tests/ovra, tests/tool/write_test.cpp,
+// python/tests/test_files.py). The manual page names no overview flag but
+// --field-angle.
 #pragma once
 
 #include "files/atomic_save.h"
