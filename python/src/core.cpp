@@ -28,10 +28,12 @@
 //   3. Its stub in python/vantro/__init__.pyi (tests/test_stubs.py holds the
 //      stubs to the package).
 //   4. The tests' tables: python/tests/test_core.py's KERNELS (the buffer
-//      checks), python/tests/test_out.py's FUNCTIONS (out=), the library
-//      function's ctypes signature in python/tests/conftest.py, and its
-//      results against the library in the test file of its kind
-//      (python/tests/test_utilities.py for the angle utilities).
+//      checks), python/tests/test_out.py's FUNCTIONS (out=), and its results
+//      in the test file of its kind (python/tests/test_utilities.py for the
+//      angle utilities): against the library through ctypes, with the
+//      function's signature in python/tests/conftest.py, for a function
+//      libvantro.so exports; against values worked by hand for one that
+//      vantro.h defines inline (vantro_pixel_in_view_f has no symbol).
 //   5. Its name in README.md's list of the package's module functions.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>

@@ -12,6 +12,10 @@ import vantro
 from conftest import assert_bits, write
 from points import angles, each, each_inputs_first, pixels
 
+# The bytes a default overview context is saved as, the tests' one copy of
+# them, beside the library's overview tests.
+DEFAULT_OVERVIEW_FILE = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "ovra", "default.conf")
+
 F, I = ctypes.c_float, ctypes.c_int32
 
 CALIBRATION = ("[ptzcal]\nPTZCAL_MECH_OFFSET = -12,6\nPTZCAL_OPT_OFFSET = 1,4,-2;10,6,-1;30,9,3\n"
@@ -265,7 +269,7 @@ def test_overview_save_backup_restore(lib, root):
     o = lib.vantro_ovra_context_create()
     assert lib.vantro_ovra_context_save(o) == 0
     lib.vantro_ovra_context_delete(o)
-    assert ours == read(root["ovra_config"]) and len(ours.splitlines()) == 33
+    assert ours == read(root["ovra_config"]) == read(DEFAULT_OVERVIEW_FILE)
 
     ov.radius_x, ov.center_pan, ov.rotation, ov.mirror = 0.3046875, 12.25, 30, 1
     ov.y_comp = (2, 1.5, 2.5, 3.5, 4.5)

@@ -3,22 +3,48 @@
 //
 // Adding a key to the overview file, say an int one:
 //   1. Its field in the public record vantro_ovra_context (include/vantro.h),
-//      with the comment that says what it holds; a new field changes the
-//      record's size and layout, which every caller compiled against the old
-//      header relies on: the ABI baseline shows it, and it takes a decision.
-//   2. Its row in overview_keys below: group, file key and field (the
-//      field's type makes it a float or an int key), the tool's flag, the
-//      name of the flag's value, the help text and the Python name.
+//      with the comment that says what it holds, after the last field and
+//      nowhere else: every offset then stays, and programs that are not
+//      rebuilt keep working as long as they only use records the library
+//      allocates (vantro_ovra_context_create and _restore). The size still
+//      grows, and a program that holds a record of its own (on its stack, in
+//      a struct of its own) and hands it to set_context_to_default or the
+//      loaders has the new field written past its end: that is a change of
+//      the ABI, which abidiff reports and scripts/update-abi-baselines.sh
+//      refuses, so the key takes that decision first. Then the record's size
+//      and the field's offset go into tests/abi/record_layout.h and the
+//      RecordLayout test (tests/ovra/config_test.cpp), and the three
+//      descriptions of tests/abi/baseline/ are written again with
+//      tests/abi/check_abi.sh describe, from the libvantro.so.0 of the test,
+//      arm and aarch64 presets.
+//   2. Its row in overview_keys below, after the last row of its group (the
+//      rows' order is the file's, and a row in between moves every line
+//      after it): group, file key and field (the field's type makes it a
+//      float or an int key), the tool's flag, the name of the flag's value,
+//      the help text and the Python name.
 //   3. Its default in set_defaults (ovra/config.cpp).
+//   4. Its line in the tests' one copy of the default file's bytes,
+//      tests/ovra/default.conf, and the failed-line messages and codes that
+//      tests/ovra/save_test.cpp pins line by line.
+//   5. Its line in what tests/tool/ovra_test.cpp expects of ovra show: the
+//      test pins the whole text output.
+//   6. Its property in the stubs (python/vantro/__init__.pyi), which
+//      python/tests/test_stubs.py holds to the package.
+//   7. In docs/files.md, the file's format: the key's row of the table, its
+//      line in the default file (which tests/tool/files_doc_test.cpp holds
+//      to what the library writes) and the count of the file's lines.
 // What follows from the row without another edit: reading and writing the
 // file (ovra/config.cpp), the flag of every vantro ovra command and of plot
 // --overview and the line of ovra show, text and JSON (tools/vantro/ovra.cpp),
-// and the property of vantro.Overview (python/src/core.cpp and
-// python/vantro/__init__.py read the table).
-// Written by hand: the property in the stubs (python/vantro/__init__.pyi),
-// and the docs that name the keys: docs/files.md (the file's format),
-// tools/vantro/vantro.1 (the ovra flags) and the tool tests that pin ovra
-// show's output (tests/tool/ovra_test.cpp).
+// the property of vantro.Overview (python/src/core.cpp and
+// python/vantro/__init__.py read the table), the tests that compare records
+// field by field (tests/ovra/ovra_test_support.h,
+// tests/robustness/versions.cpp, which also counts the file's lines from the
+// tables; tests/robustness/crash_test.cpp finds a version's code by its
+// group, not its line) and the tests that take the default file from
+// default.conf (tests/ovra, tests/tool/write_test.cpp,
+// python/tests/test_files.py). The manual page names no overview flag but
+// --field-angle.
 #pragma once
 
 #include "files/atomic_save.h"

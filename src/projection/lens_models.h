@@ -13,7 +13,9 @@
 //      which names it; a code given twice fails the one after it.
 //   2. The row in LensModels.
 //   3. Its expected values in tests/projection/lens_model_expectations.h,
-//      which the per-model checker runs through every property.
+//      which the per-model checker runs through every property: its law and
+//      inverse law in double, and its listed pixel in float and in q16 (the
+//      two may differ by one).
 //   4. Its style in the plot's table (tools/vantro/plot.cpp), which a
 //      static_assert asks for.
 //
@@ -23,7 +25,8 @@
 // help text and completion values (tools/vantro/camera.cpp) and its plot's
 // models; the Python package's names (_core.LENS_MODELS); the benchmarks'
 // registrations (bench/bench_support.h) and, through
-// `bench/budgets.sh rewrite`, the budget lines of the new paths.
+// `bench/budgets.sh rewrite`, the budget lines of the new paths (written into
+// bench/instruction-budgets.txt by the script, not by hand).
 //
 // What needs a decision:
 //   - The code. Every code that names no row is UnlistedCode, rectilinear
@@ -44,13 +47,16 @@
 //     its reason.
 //
 // Written again outside this list, and to be given the row by hand: the
-// Python stubs (python/vantro/__init__.pyi).
+// Python stubs (python/vantro/__init__.pyi, the Model literal) and the C++
+// header's enum class Model (include/vantro.hpp), which a public header
+// cannot take from here.
 //
-// The docs that name the models: the projection_type comment of
-// vantro_context in include/vantro.h, README.md (the opening list, the
-// tool's and the package's examples), tools/vantro/vantro.1 (--model),
-// docs/files.md where the default changes, and docs/performance.md (its
-// per-model tables, measured anew by bench/ratios.py).
+// The docs that name the models: in include/vantro.h the projection_type
+// comment of vantro_context and that of vantro_set_projection_type, README.md
+// (its opening list, and the tool's and the package's examples where they
+// show the new model), tools/vantro/vantro.1 (--model), docs/files.md where
+// the default changes, and docs/performance.md (its per-model tables,
+// measured anew by bench/ratios.py).
 //
 // The q16 forms go to float and back: the fixed-point math library has no
 // sine law, tangent or arc tangent, and those float steps are part of the

@@ -24,7 +24,8 @@ constexpr std::size_t section_name_size = 15;
 // line of any length needs no more memory than that.
 constexpr std::size_t chunk_size = 100;
 
-// The values of a channel's section, each once, in any order.
+// The values of a channel's section: read each once, in any order; written
+// in this order.
 constexpr files::KeyField<ChannelValues> channel_keys[] = {
     {"center_pan", &ChannelValues::center_pan},
     {"center_tilt", &ChannelValues::center_tilt},
@@ -183,12 +184,15 @@ class Writer {
         ok_ = ok_ && out_.format(format, args...);
     }
 
+    // The value lines in channel_keys' order; floats with six decimals.
     void values(const ChannelValues &v)
     {
-        line("center_pan = %f\n", static_cast<double>(v.center_pan));
-        line("center_tilt = %f\n", static_cast<double>(v.center_tilt));
-        line("calibration_status = %d\n", v.calibration_status);
-        line("auto_calibrated = %d\n", v.auto_calibrated);
+        for (const files::KeyField<ChannelValues> &k : channel_keys) {
+            if (k.is_int())
+                line("%s = %d\n", k.key, v.*k.whole);
+            else
+                line("%s = %f\n", k.key, static_cast<double>(v.*k.real));
+        }
     }
 
     void section(int channel, const ChannelValues &v)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/paths.h"
+#include "ovra/config.h"
 #include "support/test_support.h"
 #include "vantro.h"
 
@@ -28,47 +29,38 @@ inline vantro_ovra_context ovra_defaults()
     return c;
 }
 
+template <class Record>
+void expect_same_field(const Record &a, const Record &b, const files::KeyField<Record> &k, const char *group)
+{
+    if (k.is_int())
+        EXPECT_EQ(a.*k.whole, b.*k.whole) << group << " " << k.key;
+    else
+        EXPECT_EQ(a.*k.real, b.*k.real) << group << " " << k.key;
+}
+
 inline void expect_same_compensator(const ovra_compensator &a, const ovra_compensator &b, const char *name)
 {
-    EXPECT_EQ(a.type, b.type) << name;
-    EXPECT_EQ(a.A, b.A) << name;
-    EXPECT_EQ(a.B, b.B) << name;
-    EXPECT_EQ(a.C, b.C) << name;
-    EXPECT_EQ(a.D, b.D) << name;
+    for (const files::KeyField<ovra_compensator> &k : ovra::compensator_keys)
+        expect_same_field(a, b, k, name);
 }
 
-// Every field, exactly (padding aside).
+// Every field, exactly (padding aside): the file's through the key tables,
+// so that a key added there is compared too, then the two kept only in
+// memory.
 inline void expect_same(const vantro_ovra_context &a, const vantro_ovra_context &b)
 {
-    EXPECT_EQ(a.center_x, b.center_x);
-    EXPECT_EQ(a.center_y, b.center_y);
-    EXPECT_EQ(a.field_angle, b.field_angle);
-    EXPECT_EQ(a.radius_x, b.radius_x);
-    EXPECT_EQ(a.radius_y, b.radius_y);
+    for (const ovra::OverviewKey &k : ovra::overview_keys)
+        expect_same_field(a, b, k.field, k.group);
     EXPECT_EQ(a.rotation, b.rotation);
     EXPECT_EQ(a.mirror, b.mirror);
-    expect_same_compensator(a.pan_comp, b.pan_comp, "pan_comp");
-    expect_same_compensator(a.tilt_comp, b.tilt_comp, "tilt_comp");
-    expect_same_compensator(a.x_comp, b.x_comp, "x_comp");
-    expect_same_compensator(a.y_comp, b.y_comp, "y_comp");
-    EXPECT_EQ(a.ovra_center_pan, b.ovra_center_pan);
-    EXPECT_EQ(a.ovra_center_tilt, b.ovra_center_tilt);
+    for (const ovra::CompensatorSlot &slot : ovra::compensators)
+        expect_same_compensator(a.*slot.field, b.*slot.field, slot.group);
 }
 
-inline const std::string default_file_text =
-    "[common]\n"
-    "ovra_center_pan = 0.000000\n"
-    "ovra_center_tilt = -90.000000\n"
-    "[lens_charac]\n"
-    "center_x = 0.500000\n"
-    "center_y = 0.500000\n"
-    "radius_x = 0.304688\n"
-    "radius_y = 0.541667\n"
-    "field_angle = 99.000000\n"
-    "[pan_comp]\ntype = 0\nA = 0.000000\nB = 0.000000\nC = 0.000000\nD = 0.000000\n"
-    "[tilt_comp]\ntype = 0\nA = 0.000000\nB = 0.000000\nC = 0.000000\nD = 0.000000\n"
-    "[x_comp]\ntype = 0\nA = 0.000000\nB = 0.000000\nC = 0.000000\nD = 0.000000\n"
-    "[y_comp]\ntype = 0\nA = 0.000000\nB = 0.000000\nC = 0.000000\nD = 0.000000\n";
+// The 33 lines a default context is saved as: the one copy of the file's
+// bytes the tests hold (default.conf beside this header), written out by
+// hand, never by the library.
+inline const std::string default_file_text = read_file(VANTRO_OVRA_DEFAULT_FILE);
 
 // Starts every test with an empty configuration directory and no messages.
 class OvraFiles : public ::testing::Test {

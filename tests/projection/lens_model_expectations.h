@@ -20,8 +20,13 @@ struct LensModelExpectations {
     double (*law)(double theta);
     double (*inverse_law)(double rho);
     // Pixel of pan 10, tilt 5 seen by the camera at pan 0, tilt 0 with 60 x 40
-    // degrees on 1920 x 1080, the same in float and in q16.
-    int x_at_10_5, y_at_10_5;
+    // degrees on 1920 x 1080, by the float twin and by the q16 twin: the q16
+    // steps round a law's float value once more, and rounding down may then
+    // land one pixel short of the float one.
+    struct PixelAt {
+        int x, y;
+    };
+    PixelAt float_at_10_5, q16_at_10_5;
 };
 
 namespace laws {
@@ -33,11 +38,12 @@ inline double arc_tangent(double rho) { return std::atan(rho); }
 }  // namespace laws
 
 inline constexpr LensModelExpectations lens_model_expectations[] = {
-    {0, laws::sine, laws::arc_sine, 1292, 402},
-    {1, laws::identity, laws::identity, 1279, 404},
-    {2, laws::tangent, laws::arc_tangent, 1253, 408},
+    // code, law, inverse law, pixel in float, pixel in q16
+    {0, laws::sine, laws::arc_sine, {1292, 402}, {1292, 402}},
+    {1, laws::identity, laws::identity, {1279, 404}, {1279, 404}},
+    {2, laws::tangent, laws::arc_tangent, {1253, 408}, {1253, 408}},
     // Any other code is rectilinear.
-    {unlisted_lens_code, laws::tangent, laws::arc_tangent, 1253, 408},
+    {unlisted_lens_code, laws::tangent, laws::arc_tangent, {1253, 408}, {1253, 408}},
 };
 
 // The row of `code`, or one past the last row.

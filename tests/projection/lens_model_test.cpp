@@ -355,18 +355,18 @@ TEST_P(EveryLensModel, FollowsItsLaw)
 }
 
 template <class Twin>
-void listed_pixel(const LensModelExpectations &e)
+void listed_pixel(int code, const LensModelExpectations::PixelAt &want)
 {
-    Twin twin(Camera{0.0, 0.0, e.code});
+    Twin twin(Camera{0.0, 0.0, code});
     Pixel p = twin.forward({10.0, 5.0});
-    EXPECT_EQ(p.x, e.x_at_10_5) << Twin::name;
-    EXPECT_EQ(p.y, e.y_at_10_5) << Twin::name;
+    EXPECT_EQ(p.x, want.x) << Twin::name;
+    EXPECT_EQ(p.y, want.y) << Twin::name;
 }
 
 TEST_P(EveryLensModel, ListedPixel)
 {
-    listed_pixel<FloatTwin>(expected());
-    listed_pixel<FixedTwin>(expected());
+    listed_pixel<FloatTwin>(code(), expected().float_at_10_5);
+    listed_pixel<FixedTwin>(code(), expected().q16_at_10_5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EveryLensModel, ::testing::ValuesIn(lens_models),

@@ -205,13 +205,15 @@ bool parse_concurrent_remote(const std::string &text, int (&seen)[savers], std::
     return true;
 }
 
-// The overview-lens file from its bytes alone: line 12 holds pan_comp's A,
-// the code of the version.
+// The overview-lens file from its bytes alone: pan_comp's A, the first A
+// after the group's header, is the code of the version.
 int parse_concurrent_ovra(const std::string &text, std::string *why)
 {
     std::istringstream in(text);
     std::string line;
-    for (int n = 0; n < 12 && std::getline(in, line); ++n) {
+    while (std::getline(in, line) && line != "[pan_comp]") {
+    }
+    while (std::getline(in, line) && line.compare(0, 4, "A = ") != 0 && line.compare(0, 1, "[") != 0) {
     }
     float a = -1;
     // A torn value may be any float: converted as the camera converts it.

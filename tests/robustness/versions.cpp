@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "numbers/numeric.h"
 #include "files/paths.h"
+#include "ovra/config.h"
 #include "support/test_support.h"
 
 namespace vantro::robustness {
@@ -147,21 +149,29 @@ bool save_ovra(int v)
 
 namespace {
 
-bool same_compensator(const ovra_compensator &a, const ovra_compensator &b)
+template <class Record>
+bool same_field(const Record &a, const Record &b, const files::KeyField<Record> &k)
 {
-    return a.type == b.type && same_bits(a.A, b.A) && same_bits(a.B, b.B) && same_bits(a.C, b.C) &&
-           same_bits(a.D, b.D);
+    return k.is_int() ? a.*k.whole == b.*k.whole : same_bits(a.*k.real, b.*k.real);
 }
 
+// Every field: the file's through the key tables, so that a key added there
+// is compared too, then the two kept only in memory.
 bool same_context(const vantro_ovra_context &a, const vantro_ovra_context &b)
 {
-    return same_bits(a.center_x, b.center_x) && same_bits(a.center_y, b.center_y) &&
-           same_bits(a.field_angle, b.field_angle) && same_bits(a.radius_x, b.radius_x) &&
-           same_bits(a.radius_y, b.radius_y) && a.rotation == b.rotation && a.mirror == b.mirror &&
-           same_compensator(a.pan_comp, b.pan_comp) && same_compensator(a.tilt_comp, b.tilt_comp) &&
-           same_compensator(a.x_comp, b.x_comp) && same_compensator(a.y_comp, b.y_comp) &&
-           same_bits(a.ovra_center_pan, b.ovra_center_pan) && same_bits(a.ovra_center_tilt, b.ovra_center_tilt);
+    for (const ovra::OverviewKey &k : ovra::overview_keys)
+        if (!same_field(a, b, k.field))
+            return false;
+    for (const ovra::CompensatorSlot &slot : ovra::compensators)
+        for (const files::KeyField<ovra_compensator> &k : ovra::compensator_keys)
+            if (!same_field(a.*slot.field, b.*slot.field, k))
+                return false;
+    return a.rotation == b.rotation && a.mirror == b.mirror;
 }
+
+// A header per group and a line per key.
+constexpr std::size_t ovra_file_lines =
+    2 + std::size(ovra::overview_keys) + ovra::compensator_count * (1 + std::size(ovra::compensator_keys));
 
 }  // namespace
 
@@ -186,8 +196,8 @@ int check_ovra_file(std::string *why)
     std::size_t lines = 0;
     for (char ch : text)
         lines += ch == '\n';
-    if (lines != 33 || text.back() != '\n' || text != ovra_file_text(v)) {
-        *why = "the file is not the 33 lines of version " + std::to_string(v) + ":\n" + text;
+    if (lines != ovra_file_lines || text.back() != '\n' || text != ovra_file_text(v)) {
+        *why = "the file is not the " + std::to_string(ovra_file_lines) + " lines of version " + std::to_string(v) + ":\n" + text;
         return -1;
     }
     return v;

@@ -52,7 +52,7 @@ int check_remote_file(std::string *why);
 
 // pan_comp.A holds the version number; every other field follows from it.
 vantro_ovra_context ovra_version(int v);
-// The 33 lines a save of that version writes.
+// The lines a save of that version writes.
 std::string ovra_file_text(int v);
 bool save_ovra(int v);
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "support/test_support.h"
 #include "tool_test_support.h"
@@ -29,14 +30,20 @@ Args rooted(Args a)
     return a;
 }
 
+// The default file (tests/ovra/default.conf) with two of its values
+// replaced, as six-decimal text; empty when it lacks either line.
 std::string ovra_file(const std::string &field_angle, const std::string &axis_tilt = "-90.000000")
 {
-    std::string comp;
-    for (const char *g : {"pan_comp", "tilt_comp", "x_comp", "y_comp"})
-        comp += std::string("[") + g + "]\ntype = 0\nA = 0.000000\nB = 0.000000\nC = 0.000000\nD = 0.000000\n";
-    return "[common]\novra_center_pan = 0.000000\novra_center_tilt = " + axis_tilt +
-           "\n[lens_charac]\ncenter_x = 0.500000\ncenter_y = 0.500000\nradius_x = 0.304688\nradius_y = 0.541667\n"
-           "field_angle = " + field_angle + "\n" + comp;
+    std::string text = read_file(VANTRO_OVRA_DEFAULT_FILE);
+    for (const auto &[line, value] : {std::pair<std::string, std::string>{"ovra_center_tilt = ", axis_tilt},
+                                      {"field_angle = ", field_angle}}) {
+        const size_t at = text.find("\n" + line);
+        if (at == std::string::npos)
+            return "";
+        const size_t from = at + 1 + line.size();
+        text.replace(from, text.find('\n', from) - from, value);
+    }
+    return text;
 }
 
 class ToolWrite : public ::testing::Test {
