@@ -62,14 +62,14 @@ TEST(Q16, FromFloatAbove128RoundsTheAddedHalfToFloatPrecision)
 }
 
 // The conversion through fixed point against the steps, on every float: all
-// 2^32 where that takes seconds, a sweep on a 32-bit emulated target, where
-// the VFP instruction itself runs.
+// 2^32 natively on x86-64, where that takes seconds; a sweep under emulation
+// (on 32-bit ARM the VFP instruction itself runs) and under the sanitizers.
 TEST(Q16, FromFloatThroughFixedPointIsTheSteps)
 {
-#if defined(__arm__)
-    const uint64_t step = 251;
-#else
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const uint64_t step = 1;
+#else
+    const uint64_t step = 251;
 #endif
     // Four quarters of the bit patterns at once; each notes its first
     // disagreement.
