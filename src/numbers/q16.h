@@ -5,7 +5,9 @@
 // signed type.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "numbers/constants.h"
 #include "numbers/numeric.h"
@@ -33,12 +35,45 @@ constexpr q16 q16_sub(q16 a, q16 b) { return static_cast<q16>(static_cast<uint32
 constexpr q16 q16_neg(q16 a) { return static_cast<q16>(0u - static_cast<uint32_t>(a)); }
 
 // x * 65536 in single precision, then +0.5 (x > 0) or -0.5 (otherwise) in
-// single precision, then truncation toward zero.
-constexpr q16 q16_from_float(float x)
+// single precision, then truncation toward zero: the steps as defined.
+constexpr q16 q16_from_float_steps(float x)
 {
     float t = x * 65536.0f;
     t = x > 0.0f ? t + 0.5f : t - 0.5f;
     return to_int_saturating(t);
+}
+
+// The same result as x +- 2^-17 (the sign of x, so never a compare) in
+// single precision, then converted to fixed point with 16 fraction bits,
+// which truncates the exact value times 2^16, saturates and gives 0 for NaN:
+// on ARM that conversion is one VFP instruction.
+//
+// Why the bits agree: scaling by 2^16 is exact wherever x * 65536 is finite,
+// and |x| + 2^-17 is at least 2^-17, a normal float, so the rounded sum
+// scaled by 2^16 is the rounded sum of the scaled values, t +- 0.5, the ties
+// to even above 2^23 included. Where x * 65536 overflows both saturate; both
+// zeros give 0 (+-0.5 truncated), and NaN gives 0. All 2^32 floats agree
+// (tests/numbers).
+inline q16 q16_from_float_fixed(float x)
+{
+    const uint32_t sign = std::bit_cast<uint32_t>(x) & 0x80000000u;
+    float s = x + std::bit_cast<float>(sign | 0x37000000u);  // 0x37000000: 2^-17
+#ifdef VANTRO_VFP_CONVERSION
+    __asm__("vcvt.s32.f32 %0, %0, #16" : "+t"(s));
+    return std::bit_cast<int>(s);
+#else
+    // The conversion's rule: the product is exact in double.
+    return to_int_saturating(static_cast<double>(s) * 65536.0);
+#endif
+}
+
+constexpr q16 q16_from_float(float x)
+{
+#ifdef VANTRO_VFP_CONVERSION
+    if (!std::is_constant_evaluated())
+        return q16_from_float_fixed(x);
+#endif
+    return q16_from_float_steps(x);
 }
 
 // The raw integer as float, scaled by the platform's factor for 16 fraction
@@ -55,8 +90,62 @@ constexpr int32_t q16_to_int(q16 q) { return q >> 16; }
 // + 1) >> 1, which is (p + 2^15) >> 16 in one shift.
 constexpr q16 q16_mul(q16 a, q16 b)
 {
+#if defined(__arm__)
+    // The multiply-accumulate onto 2^15 itself: written out, the compiler
+    // loses that an operand that is a quotient or a choice of two fits in 32
+    // bits and multiplies in 64 by 64 bits.
+    if (!std::is_constant_evaluated()) {
+        uint32_t lo = 0x8000;
+        uint32_t hi = 0;
+        __asm__("smlal %0, %1, %2, %3" : "+r"(lo), "+r"(hi) : "r"(a), "r"(b));
+        return static_cast<q16>((lo >> 16) | (hi << 16));
+    }
+#endif
     int64_t p = static_cast<int64_t>(a) * static_cast<int64_t>(b);
     return q16_wrap((p + 0x8000) >> 16);
+}
+
+// q16_mul by a constant c below 2^15 in magnitude: the product is below
+// 2^46, so the result fits without a wrap, and (x * c + 2^15) >> 16 is the
+// high word of x * (c * 2^16) + 2^31, which ARM's rounding high multiply
+// gives in one instruction.
+template <q16 c>
+constexpr q16 q16_mul_by(q16 x)
+{
+    static_assert(c > -0x8000 && c < 0x8000);
+#if defined(__arm__)
+    if (!std::is_constant_evaluated()) {
+        q16 r;
+        __asm__("smmulr %0, %1, %2" : "=r"(r) : "r"(x), "r"(c * 0x10000));
+        return r;
+    }
+#endif
+    return q16_mul(x, c);
+}
+
+// q16_mul of two values below 2^23 (128.0) in magnitude, as the platform's
+// sines and cosines (within 1.0) and their products and sums of two: then
+// a * 2^8 and b * 2^8 fit in 32 bits, the product is below 2^46 and needs no
+// wrap, and (a * b + 2^15) >> 16 is the high word of (a * 2^8) * (b * 2^8) +
+// 2^31, ARM's rounding high multiply.
+constexpr q16 q16_mul_narrow(q16 a, q16 b)
+{
+#if defined(__arm__)
+    if (!std::is_constant_evaluated()) {
+        q16 r;
+        __asm__("smmulr %0, %1, %2" : "=r"(r) : "r"(a * 256), "r"(b * 256));
+        return r;
+    }
+#endif
+    return q16_mul(a, b);
+}
+
+// q16_mul(v, q16_from_int(n)): that factor is n's low 16 bits, sign-extended,
+// times 2^16, so the product is exact and the rounding adds nothing; its low
+// 32 bits are the 32-bit product.
+constexpr q16 q16_mul_int(q16 v, int n)
+{
+    return static_cast<q16>(static_cast<uint32_t>(static_cast<int16_t>(n)) * static_cast<uint32_t>(v));
 }
 
 // a / b rounded to nearest, halves away from zero. A zero divisor has no
@@ -82,24 +171,45 @@ constexpr q16 q16_div_integer(q16 a, q16 b)
 // the true one, so it never reaches the next integer and truncates to the
 // same one. Quotients beyond int32 (results that keep their low 32 bits)
 // take the integer path.
-constexpr q16 q16_div_double(q16 a, q16 b)
+//
+// Both sides are taken times 2^-16, which changes neither the quotient nor
+// its rounding (a + h * 2^-16 needs 47 bits, exact as the scaled divisor):
+// on ARM the scaled values are conversions from fixed point, one
+// instruction each, and the half divisor takes the dividend's sign in
+// integer arithmetic.
+inline double q16_to_double(q16 v)
+{
+#ifdef VANTRO_VFP_CONVERSION
+    double d;
+    __asm__("vmov %P0, %1, %1\n\tvcvt.f64.s32 %P0, %P0, #16" : "=w"(d) : "r"(v));
+    return d;
+#else
+    return static_cast<double>(v) * 0x1p-16;
+#endif
+}
+
+inline q16 q16_div_double(q16 a, q16 b)
 {
     if (b == 0)
         return 0;
     const uint32_t magnitude = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
-    const double h = static_cast<double>(magnitude / 2);
-    const double n = static_cast<double>(a) * 65536.0 + (a < 0 ? -h : h);
+    const uint32_t sign = static_cast<uint32_t>(a >> 31);  // all ones for a < 0
+    const q16 h = static_cast<q16>(((magnitude / 2) ^ sign) - sign);
+    const double n = static_cast<double>(a) + q16_to_double(h);
     // A quotient at or beyond the int32 limits converts to a limit; those
     // (true limits included) take the integer path, which wraps.
-    const int q = to_int_saturating(n / static_cast<double>(b));
-    if (q != INT32_MIN && q != INT32_MAX)
+    const int q = to_int_saturating(n / q16_to_double(b));
+    // q ^ (q >> 31) is INT32_MAX for both limits only: one test, on the
+    // overflow flag of the sum with 1.
+    int beyond;
+    if (!__builtin_add_overflow(q ^ (q >> 31), 1, &beyond))
         return q;
     return q16_div_integer(a, b);
 }
 
 // Where 64-bit division is one instruction (x86-64: some 14 cycles against
 // the double form's 30) the integer form is the faster one.
-constexpr q16 q16_div(q16 a, q16 b)
+inline q16 q16_div(q16 a, q16 b)
 {
 #if defined(__arm__)
     return q16_div_double(a, b);
@@ -122,9 +232,25 @@ constexpr q16 q16_halve(q16 x)
 // unit to an even number) and wraps as the sum does: the sum.
 constexpr q16 q16_double(q16 x) { return q16_add(x, x); }
 
-constexpr q16 q16_deg_to_rad(q16 deg) { return q16_mul(deg, q16_dtor); }
+constexpr q16 q16_deg_to_rad(q16 deg) { return q16_mul_by<q16_dtor>(deg); }
 constexpr q16 q16_rad_to_deg(q16 rad) { return q16_mul(rad, q16_rtod); }
-constexpr q16 q16_deg_to_half_rad(q16 deg) { return q16_mul(deg, q16_half_dtor); }
+// q16_rad_to_deg of an angle below 2^24 (256 rad) in magnitude: rad * 2^7
+// and the factor times 2^9 (below 2^31) fit in 32 bits, and the high word of
+// their product plus 2^31 is (rad * factor + 2^15) >> 16, which needs no wrap
+// (below 2^46).
+constexpr q16 q16_rad_to_deg_narrow(q16 rad)
+{
+    static_assert(q16_rtod < (1 << 22));
+#if defined(__arm__)
+    if (!std::is_constant_evaluated()) {
+        q16 r;
+        __asm__("smmulr %0, %1, %2" : "=r"(r) : "r"(rad * 128), "r"(q16_rtod * 512));
+        return r;
+    }
+#endif
+    return q16_rad_to_deg(rad);
+}
+constexpr q16 q16_deg_to_half_rad(q16 deg) { return q16_mul_by<q16_half_dtor>(deg); }
 
 // The platform's fixed-point functions, always with 16 fraction bits.
 inline q16 fx_sin(q16 rad) { return fx_sinx(rad, q16_frac_bits); }

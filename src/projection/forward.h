@@ -187,8 +187,8 @@ struct ForwardKernels {
         // size is no reason to stop: the pixel is a product with it, and the
         // rotation's float conversions turn the infinities and NaNs of a zero
         // size into ints by the saturating rule.
-        v.half_hfov_rad = q16_mul(q16_halve(hfov_deg), q16_dtor);
-        v.half_vfov_rad = q16_mul(q16_halve(vfov_deg), q16_dtor);
+        v.half_hfov_rad = q16_deg_to_rad(q16_halve(hfov_deg));
+        v.half_vfov_rad = q16_deg_to_rad(q16_halve(vfov_deg));
         v.no_fov = v.half_vfov_rad == 0 || v.half_hfov_rad == 0;
         v.sin_k = 0;
         v.cos_k = 0;
@@ -263,11 +263,13 @@ struct ForwardKernels {
         const q16 cos_t = M::fx_cos(tilt_rad);
         const q16 sin_t = M::fx_sin(tilt_rad);
 
-        const q16 a = q16_mul(M::fx_cos(dp_rad), cos_t);
-        const q16 right = q16_mul(M::fx_sin(dp_rad), cos_t);
+        // Sines, cosines and their products stay within 1.0, these sums
+        // within 2.0: every product here is of narrow values.
+        const q16 a = q16_mul_narrow(M::fx_cos(dp_rad), cos_t);
+        const q16 right = q16_mul_narrow(M::fx_sin(dp_rad), cos_t);
         const q16 s = sin_t;
-        const q16 forward = q16_add(q16_mul(a, view.cos_k), q16_mul(s, view.sin_k));
-        const q16 up = q16_sub(q16_mul(s, view.cos_k), q16_mul(a, view.sin_k));
+        const q16 forward = q16_add(q16_mul_narrow(a, view.cos_k), q16_mul_narrow(s, view.sin_k));
+        const q16 up = q16_sub(q16_mul_narrow(s, view.cos_k), q16_mul_narrow(a, view.sin_k));
         return {right, up, forward};
     }
 
@@ -299,7 +301,7 @@ struct ForwardKernels {
 
     [[gnu::always_inline]] static OffAxis<q16, q16> off_axis(q16 forward)
     {
-        const q16 r = M::fx_sqrt(q16_sub(q16_one, q16_mul(forward, forward)));
+        const q16 r = M::fx_sqrt(q16_sub(q16_one, q16_mul_narrow(forward, forward)));  // forward within 2.0
         return {r, q16_from_float(M::asinf(q16_to_float(r)))};
     }
 
@@ -308,10 +310,10 @@ struct ForwardKernels {
     // The law of the point (the code's row, or the near-right-angle one) at
     // its angle, and its normalisers.
     template <class N, class Normalisers>
-    [[gnu::always_inline]] static LawValues<N> law_values(int code, const Normalisers &normalisers, float theta_rad,
-                                                          N theta, bool is_radial)
+    [[gnu::always_inline]] static LawValues<N> law_values(int code, const Normalisers &normalisers, N theta,
+                                                          bool is_radial)
     {
-        return with_forward_law<M>(code, theta_rad, [&](auto law, auto fell_back) {
+        return with_forward_law<M>(code, theta, [&](auto law, auto fell_back) {
             using Law = decltype(law);
             return LawValues<N>{is_radial ? Law::radius(theta) : N{}, normalisers.get(law, fell_back)};
         });
@@ -324,7 +326,7 @@ struct ForwardKernels {
     {
         const float theta_rad = angle.theta_rad;
         const bool is_radial = beyond_small_angle(theta_rad);
-        const LawValues<float> law = law_values(view.code, normalisers, theta_rad, theta_rad, is_radial);
+        const LawValues<float> law = law_values(view.code, normalisers, theta_rad, is_radial);
         float right = d.right;
         float up = d.up;
         if (is_radial) {
@@ -347,7 +349,7 @@ struct ForwardKernels {
     {
         const q16 theta_rad = angle.theta_rad;
         const bool is_radial = beyond_small_angle(theta_rad, angle.r);
-        const LawValues<q16> law = law_values(view.code, normalisers, q16_to_float(theta_rad), theta_rad, is_radial);
+        const LawValues<q16> law = law_values(view.code, normalisers, theta_rad, is_radial);
         q16 right = d.right;
         q16 up = d.up;
         if (is_radial) {
@@ -356,7 +358,7 @@ struct ForwardKernels {
             up = q16_mul(g, q16_div(up, angle.r));
         }
 
-        const q16 off_axis_deg = q16_rad_to_deg(theta_rad);
+        const q16 off_axis_deg = q16_rad_to_deg_narrow(theta_rad);  // an arc sine's, within pi/2
         const q16 angle_deg = d.forward < 0 ? q16_sub(q16_deg180, off_axis_deg) : off_axis_deg;
 
         // A normaliser can round to 0 (the tangent of a rectilinear fov of
@@ -370,11 +372,9 @@ struct ForwardKernels {
 
         const q16 xn = clamp_ten(q16_add(q16_halve(x), q16_half));
         const q16 yn = clamp_ten(q16_sub(q16_half, q16_halve(y)));
-        const int cx = q16_to_int(q16_mul(q16_from_int(view.width), xn));
-        const int cy = q16_to_int(q16_mul(yn, q16_from_int(view.height)));
-        Projected<q16> p{{0, 0}, angle_deg};
-        rotate_pixel(*view.ctx, view.identity_picture, to_displayed, cx, cy, &p.pixel.x, &p.pixel.y);
-        return p;
+        const int cx = q16_to_int(q16_mul_int(xn, view.width));
+        const int cy = q16_to_int(q16_mul_int(yn, view.height));
+        return {rotated_pixel(*view.ctx, view.identity_picture, to_displayed, {cx, cy}), angle_deg};
     }
 
     // ---- one point and many ----

@@ -67,7 +67,7 @@ template <>
 struct InverseView<q16> {
     bool no_fov;  // a field of view of 0 or no picture: the camera's direction
     bool flip;    // the q16 tilt is beyond +-90: the picture is upside down
-    bool over;    // the float tilt is beyond +-90: the quadrant rule of a camera tilted over
+    bool over;    // the float tilt is beyond +-90 (always the flip): the quadrant rule of a camera tilted over
     int code;
     const vantro_context *ctx;  // the picture's size and rotation, for the pixel
     bool identity_picture;      // its pixels may skip the rotation (unrotated_identity_picture)
@@ -252,18 +252,18 @@ struct InverseKernels {
         // q16 test is on the raw value: its float is beyond +-90 * 2^16, a
         // float, exactly when the raw value is.
         v.flip = v.cam_tilt_deg > q16_deg90 || v.cam_tilt_deg < -q16_deg90;
-        v.over = std::fabs(v.cam_tilt_f) > 90.0f;
+        v.over = v.flip;
         const q16 k_deg = v.flip ? mirrored_tilt(v.cam_tilt_deg) : v.cam_tilt_deg;
 
-        const q16 half_hfov_rad = q16_mul(q16_halve(hfov_deg), q16_dtor);
-        const q16 half_vfov_rad = q16_mul(q16_halve(vfov_deg), q16_dtor);
+        const q16 half_hfov_rad = q16_deg_to_rad(q16_halve(hfov_deg));
+        const q16 half_vfov_rad = q16_deg_to_rad(q16_halve(vfov_deg));
         with_lens_model<M>(v.code, [&](auto model) {
             v.kx = decltype(model)::normaliser(half_hfov_rad);
             v.ky = decltype(model)::normaliser(half_vfov_rad);
         });
 
         v.cos_k = M::fx_cos(q16_deg_to_rad(k_deg));
-        v.sin_k = M::fx_sqrt(q16_sub(q16_one, q16_mul(v.cos_k, v.cos_k)));
+        v.sin_k = M::fx_sqrt(q16_sub(q16_one, q16_mul_narrow(v.cos_k, v.cos_k)));  // a cosine
         if (k_deg < 0)
             v.sin_k = q16_neg(v.sin_k);  // the product with -1, exact
         return v;
@@ -287,8 +287,7 @@ struct InverseKernels {
 
     [[gnu::always_inline]] static PlanePoint<q16> plane_point(const InverseView<q16> &view, Pixel displayed)
     {
-        Pixel p;
-        rotate_pixel(*view.ctx, view.identity_picture, to_camera, displayed.x, displayed.y, &p.x, &p.y);
+        const Pixel p = rotated_pixel(*view.ctx, view.identity_picture, to_camera, displayed);
         const q16 px = limit_to_edge(p.x, view.width);
         const q16 py = limit_to_edge(p.y, view.height);
         q16 sx = q16_double(q16_sub(q16_div(px, q16_from_int(view.width)), q16_half));
@@ -339,7 +338,7 @@ struct InverseKernels {
         q16 right, up, forward;  // the unit direction in the camera frame (never behind)
         if (beyond_small_angle(p.theta_rad, p.rho)) {
             const q16 sin_theta = M::fx_sin(p.theta_rad);
-            forward = M::fx_sqrt(q16_sub(q16_one, q16_mul(sin_theta, sin_theta)));
+            forward = M::fx_sqrt(q16_sub(q16_one, q16_mul_narrow(sin_theta, sin_theta)));  // a sine
             right = q16_div(q16_mul(p.x, sin_theta), p.rho);
             up = q16_div(q16_mul(p.y, sin_theta), p.rho);
         } else {

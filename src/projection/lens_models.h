@@ -85,6 +85,13 @@ inline bool near_right_angle(float theta_rad)
     return std::fabs(static_cast<double>(theta_rad) - constants::half_pi) < near_right_angle_rad;
 }
 
+// The same test on the float of a q16 angle, on its raw value: the float is
+// raw * 2^-16, monotonic in the raw value, and pi/2 +- 1e-5 scaled is
+// 102943.05 to 102944.36, so one raw value lies within (a test goes through
+// every raw value near it).
+inline constexpr q16 near_right_angle_raw = 102944;
+inline bool near_right_angle(q16 theta_rad) { return theta_rad == near_right_angle_raw; }
+
 template <class M = RealMath>
 struct Orthographic {
     static constexpr int code = 0;
@@ -198,8 +205,8 @@ inline decltype(auto) with_lens_model(int code, F &&f)
 // Calls f(Law{}, fell_back) with the law a direction theta_rad off the axis
 // is projected by under `code`: the code's own row, or NearRightAngle
 // (fell_back true) where the rule applies.
-template <class M, class F>
-inline decltype(auto) with_forward_law(int code, float theta_rad, F &&f)
+template <class M, class Angle, class F>
+inline decltype(auto) with_forward_law(int code, Angle theta_rad, F &&f)
 {
     return with_lens_model<M>(code, [&](auto model) -> decltype(auto) {
         using Model = decltype(model);

@@ -111,17 +111,24 @@ inline bool unrotated_identity_pixel(int p, int size)
     return static_cast<unsigned>(p) <= static_cast<unsigned>(10 * size);
 }
 
-// rotate_pixel with the picture's part of the test taken already.
+// rotate_pixel with the picture's part of the test taken already, as a
+// value: a pixel that skips the trip stays in registers.
+inline Pixel rotated_pixel(const vantro_context &ctx, bool identity_picture, int direction, Pixel p)
+{
+    if (identity_picture && unrotated_identity_pixel(p.x, ctx.pic_width) &&
+        unrotated_identity_pixel(p.y, ctx.pic_height))
+        return p;
+    Pixel r;
+    rotate_pixel_through_screen(ctx, direction, p.x, p.y, &r.x, &r.y);
+    return r;
+}
+
 inline void rotate_pixel(const vantro_context &ctx, bool identity_picture, int direction, int x, int y, int *rx,
                          int *ry)
 {
-    if (identity_picture && unrotated_identity_pixel(x, ctx.pic_width) &&
-        unrotated_identity_pixel(y, ctx.pic_height)) {
-        *rx = x;
-        *ry = y;
-        return;
-    }
-    rotate_pixel_through_screen(ctx, direction, x, y, rx, ry);
+    const Pixel r = rotated_pixel(ctx, identity_picture, direction, {x, y});
+    *rx = r.x;
+    *ry = r.y;
 }
 
 inline void rotate_pixel(const vantro_context &ctx, int direction, int x, int y, int *rx, int *ry)

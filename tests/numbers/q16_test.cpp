@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "numbers/q16.h"
@@ -58,6 +61,43 @@ TEST(Q16, FromFloatAbove128RoundsTheAddedHalfToFloatPrecision)
         EXPECT_EQ(q16_from_float(c.x), c.raw) << c.x;
 }
 
+// The conversion through fixed point against the steps, on every float: all
+// 2^32 natively on x86-64, where that takes seconds; a sweep under emulation
+// (on 32-bit ARM the VFP instruction itself runs) and under the sanitizers.
+TEST(Q16, FromFloatThroughFixedPointIsTheSteps)
+{
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const uint64_t step = 1;
+#else
+    const uint64_t step = 251;
+#endif
+    // Four quarters of the bit patterns at once; each notes its first
+    // disagreement.
+    std::vector<uint64_t> first(4, UINT64_MAX);
+    std::vector<std::thread> quarters;
+    for (uint64_t k = 0; k < 4; ++k)
+        quarters.emplace_back([k, step, &first] {
+            for (uint64_t u = k << 30; u < (k + 1) << 30; u += step) {
+                const float x = std::bit_cast<float>(static_cast<uint32_t>(u));
+                if (q16_from_float_fixed(x) != q16_from_float_steps(x)) {
+                    first[k] = u;
+                    return;
+                }
+            }
+        });
+    for (std::thread &t : quarters)
+        t.join();
+    for (uint64_t u : first)
+        if (u != UINT64_MAX) {
+            const float x = std::bit_cast<float>(static_cast<uint32_t>(u));
+            ADD_FAILURE() << "bits 0x" << std::hex << u << std::dec << ": " << q16_from_float_fixed(x) << " vs "
+                          << q16_from_float_steps(x);
+        }
+    for (float x : {0.5f - 0x1p-25f, 0x1p23f + 1.0f, 0x1p-149f, -0x1p-149f, 0x1p112f, -0x1p112f, 32768.0f,
+                    -32768.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(q16_from_float_fixed(x / 65536.0f), q16_from_float_steps(x / 65536.0f)) << x;
+}
+
 TEST(Q16, ToFloatAndInt)
 {
     EXPECT_EQ(q16_to_float(2949120), 45.0f);
@@ -102,6 +142,32 @@ TEST(Q16, Multiply)
         const q16 b = static_cast<q16>(rng()) >> (rng() % 32);
         ASSERT_EQ(q16_mul(a, b), two_shifts(a, b)) << a << " * " << b;
         ASSERT_EQ(q16_mul(q16_neg(a), b), two_shifts(q16_neg(a), b)) << a << " * " << b;
+    }
+}
+
+// The products with a small constant, of narrow values and with a whole
+// number are q16_mul's:
+// a sweep of every magnitude and the extremes, and whole numbers beyond 16
+// bits, whose q16 wraps.
+TEST(Q16, MultiplyByConstantAndByWholeNumberAreTheProduct)
+{
+    std::vector<q16> xs = {INT32_MIN, INT32_MIN + 1, -65537, -32768, -32767, -1, 0, 1, 32767, 32768, 65535,
+                           INT32_MAX - 1, INT32_MAX};
+    for (uint64_t u = 0; u < (1ull << 32); u += 4099)
+        xs.push_back(static_cast<q16>(static_cast<uint32_t>(u)));
+    for (q16 x : xs) {
+        ASSERT_EQ(q16_mul_by<q16_dtor>(x), q16_mul(x, q16_dtor)) << x;
+        ASSERT_EQ(q16_mul_by<q16_half_dtor>(x), q16_mul(x, q16_half_dtor)) << x;
+        ASSERT_EQ(q16_mul_by<-0x7FFF>(x), q16_mul(x, -0x7FFF)) << x;
+        ASSERT_EQ(q16_mul_by<0x7FFF>(x), q16_mul(x, 0x7FFF)) << x;
+        const q16 narrow = x >> 9;  // every magnitude below 2^23
+        for (q16 y : {0, 1, -1, 65536, -65536, 65537, (1 << 23) - 1, -(1 << 23) + 1, -(1 << 23)})
+            ASSERT_EQ(q16_mul_narrow(narrow, y), q16_mul(narrow, y)) << narrow << " * " << y;
+        ASSERT_EQ(q16_mul_narrow(narrow, narrow), q16_mul(narrow, narrow)) << narrow;
+        const q16 angle = x >> 8;  // every magnitude below 2^24
+        ASSERT_EQ(q16_rad_to_deg_narrow(angle), q16_rad_to_deg(angle)) << angle;
+        for (int n : {0, 1, -1, 1080, 1920, 4096, 32767, 32768, -32769, 40000, 65536, INT32_MIN, INT32_MAX})
+            ASSERT_EQ(q16_mul_int(x, n), q16_mul(x, q16_from_int(n))) << x << " * " << n;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "fixed_test_support.h"
 #include "projection/forward.h"
+#include "projection/lens_models.h"
 
 using namespace vantro::test;
 
@@ -137,6 +138,19 @@ TEST(ToPixelX, HorizonLimitFollowsTheFloatRule)
         EXPECT_EQ(limit_near_horizon(dp, 0x1DFFFF), by_float(dp)) << dp;
         EXPECT_EQ(limit_near_horizon(dp, 0x1E0000), dp) << dp;  // outside the window: unlimited
     }
+}
+
+// The near-right-angle test of a q16 angle is on its raw value; its rule is
+// stated on the float. Every raw value within 2^20 of the limit agrees, and
+// the float is monotonic in the raw value, so none farther is near.
+TEST(ToPixelX, NearRightAngleOnTheRawValueFollowsTheFloatRule)
+{
+    using vantro::projection::near_right_angle;
+    const q16 centre = vantro::projection::near_right_angle_raw;
+    for (q16 raw = centre - (1 << 20); raw <= centre + (1 << 20); ++raw)
+        ASSERT_EQ(near_right_angle(raw), near_right_angle(vantro::q16_to_float(raw))) << raw;
+    for (q16 raw : {INT_MIN, -centre, 0, INT_MAX})
+        EXPECT_FALSE(near_right_angle(vantro::q16_to_float(raw))) << raw;
 }
 
 // Exact half turns fold to -180 when the target pan is the larger one and to
