@@ -127,13 +127,15 @@ constexpr q16 q16_mul_by(q16 x)
 // sines and cosines (within 1.0) and their products and sums of two: then
 // a * 2^8 and b * 2^8 fit in 32 bits, the product is below 2^46 and needs no
 // wrap, and (a * b + 2^15) >> 16 is the high word of (a * 2^8) * (b * 2^8) +
-// 2^31, ARM's rounding high multiply.
+// 2^31, ARM's rounding high multiply. The scaling shifts unsigned bits, so
+// that a value beyond the bound gives a wrong product, never undefined
+// behaviour.
 constexpr q16 q16_mul_narrow(q16 a, q16 b)
 {
 #if defined(__arm__)
     if (!std::is_constant_evaluated()) {
         q16 r;
-        __asm__("smmulr %0, %1, %2" : "=r"(r) : "r"(a * 256), "r"(b * 256));
+        __asm__("smmulr %0, %1, %2" : "=r"(r) : "r"(static_cast<uint32_t>(a) << 8), "r"(static_cast<uint32_t>(b) << 8));
         return r;
     }
 #endif
@@ -244,7 +246,7 @@ constexpr q16 q16_rad_to_deg_narrow(q16 rad)
 #if defined(__arm__)
     if (!std::is_constant_evaluated()) {
         q16 r;
-        __asm__("smmulr %0, %1, %2" : "=r"(r) : "r"(rad * 128), "r"(q16_rtod * 512));
+        __asm__("smmulr %0, %1, %2" : "=r"(r) : "r"(static_cast<uint32_t>(rad) << 7), "r"(q16_rtod * 512));
         return r;
     }
 #endif
