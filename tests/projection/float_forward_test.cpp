@@ -169,10 +169,11 @@ TEST(PanDifference, FoldsOnceWithTheFirmwareSeam)
         EXPECT_EQ(bits(signed_pan_difference(c.pan, c.cam)), bits(c.want)) << c.pan << " from " << c.cam;
 }
 
-// The fold computes both sides and selects one; the branching form is the
-// oracle, bit for bit, at the seams (equal pans, half turns, whole turns,
-// their neighbouring floats), at zeros of both signs, infinities and NaNs of
-// both signs, and over pairs spread across several turns.
+// The fold computes both sides and selects one (32-bit ARM branches); the
+// branching form is the oracle, bit for bit, at the seams (equal pans, half
+// turns, whole turns, their neighbouring floats), at zeros of both signs,
+// infinities and NaNs of both signs, and over pairs spread across several
+// turns.
 TEST(PanDifference, SelectedSideIsTheBranchingForm)
 {
     const auto branching = [](float target, float reference) {
