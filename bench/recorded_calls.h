@@ -116,15 +116,14 @@ private:
 };
 
 // The radial law at the point's angle, when it is scaled by it, and the two
-// normalisers, all of one law: three calls, two (no scaling) or none
-// (equidistant).
+// normalisers, in that order and all of one law: three calls, two (no
+// scaling) or none (equidistant).
 struct ForwardLaws {
     Fn fn;
     bool radial;
     float g, kh, kv;  // the arguments
 };
 
-// The fixed-point form's order: the radial law, then the normalisers.
 inline ForwardLaws forward_laws(Calls &calls)
 {
     ForwardLaws l{};
@@ -135,21 +134,6 @@ inline ForwardLaws forward_laws(Calls &calls)
     l.kh = calls.take_law(l.fn);
     l.kv = calls.take_law(l.fn);
     return l;
-}
-
-// The float form's order, which takes its normalisers first.
-inline void forward_normalisers(Calls &calls, ForwardLaws &l)
-{
-    l.fn = calls.law_fn(Fn::sinf, Fn::tanf);
-    l.kh = calls.take_law(l.fn);
-    l.kv = calls.take_law(l.fn);
-}
-
-inline void forward_radial_law(Calls &calls, ForwardLaws &l)
-{
-    l.radial = l.fn != Fn::none && calls.next_is(l.fn);
-    if (l.radial)
-        l.g = calls.take_law(l.fn);
 }
 
 using vantro::projection::Pixel;
@@ -177,12 +161,11 @@ inline ForwardCall forward_call(const vantro_context *c, float pan, float tilt)
     Calls calls([&] { p = Kernels::Forward::project_point(Kernels::Forward::view_f(*c), pan, tilt); });
     ForwardCall f{};
     f.k_rad = calls.take(Fn::sincos);
-    forward_normalisers(calls, f.laws);
     f.dp_rad = calls.take(Fn::sincos);
     f.t_rad = calls.take(Fn::sincos);
     f.w = calls.take(Fn::sqrt);
     f.r = calls.take(Fn::asin);
-    forward_radial_law(calls, f.laws);
+    f.laws = forward_laws(calls);
     float x, y;
     const float a = vantro_ptz_to_screen(c, &x, &y, pan, tilt);
     f.agrees = calls.all_taken() && bits(x) == bits(p.screen.x) && bits(y) == bits(p.screen.y) &&

@@ -84,32 +84,16 @@ inline q16 pan_delta(q16 a_deg, q16 b_deg)
 // round, folded once into [-180, 180]: an exact half turn gives -180 when the
 // target pan is the larger one and +180 otherwise. The float form subtracts
 // the pans moved by 180, which rounds differently from subtracting them.
-//
-// Which pan is the larger is a coin toss for directions around the camera,
-// and a branch on it would be mispredicted half the time on the
-// projections' path: both sides are computed and one is selected. Each side
-// is its own operations on the same values, so the selection gives the same
-// bits as branching would, NaN included. 32-bit ARM keeps the branch: each
-// of VFP's compares goes through the status register, and the selection
-// costs it a dozen instructions more than the mispredictions it saves.
 inline float signed_pan_difference(float target_deg, float reference_deg)
 {
     const float a = target_deg + 180.0f;
     const float b = reference_deg + 180.0f;
-#ifdef __arm__
     if (a > b) {
         const float d = a - b;
         return d < 180.0f ? d : -(360.0f - d);
     }
     const float e = b - a;
     return e < 180.0f ? -e : 360.0f - e;
-#else
-    const float d = a - b;
-    const float e = b - a;
-    const float larger = d < 180.0f ? d : -(360.0f - d);
-    const float smaller = e < 180.0f ? -e : 360.0f - e;
-    return a > b ? larger : smaller;
-#endif
 }
 
 inline q16 signed_pan_difference(q16 target_deg, q16 reference_deg)

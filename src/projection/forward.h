@@ -213,30 +213,6 @@ struct ForwardKernels {
         }
     };
 
-    // Of the code's own row, computed before the point's chain of math calls
-    // so that their calls overlap it instead of waiting at its end; the
-    // near-right-angle row's (no call) when the point asks for it.
-    template <class N>
-    struct NormalisersAhead {
-        const ForwardView<N> &view;
-        Normalisers<N> own{};
-        explicit NormalisersAhead(const ForwardView<N> &v) : view(v)
-        {
-            with_lens_model<M>(view.code, [&](auto model) {
-                using Model = decltype(model);
-                own = {Model::normaliser(view.half_hfov_rad), Model::normaliser(view.half_vfov_rad)};
-            });
-        }
-        template <class Law, class FellBack>
-        Normalisers<N> get(Law, FellBack) const
-        {
-            if constexpr (FellBack::value)
-                return {Law::normaliser(view.half_hfov_rad), Law::normaliser(view.half_vfov_rad)};
-            else
-                return own;
-        }
-    };
-
     // Of the code's own row and of the near-right-angle one, computed once.
     template <class N>
     struct StoredNormalisers {
@@ -313,14 +289,12 @@ struct ForwardKernels {
 
     // asin of the sine folds a direction behind the camera onto its mirror
     // image in front; forward tells the two apart at the end.
-    [[gnu::always_inline]] static float off_axis_angle(double r) { return static_cast<float>(M::asin(r)); }
-
     [[gnu::always_inline]] static OffAxis<double, float> off_axis(float forward)
     {
         // r stays double into the scaling; narrowing it first changes the
         // last bit of many positions.
         const double r = off_axis_radius(forward);
-        return {r, off_axis_angle(r)};
+        return {r, static_cast<float>(M::asin(r))};
     }
 
     [[gnu::always_inline]] static OffAxis<q16, q16> off_axis(q16 forward)
@@ -343,30 +317,10 @@ struct ForwardKernels {
         });
     }
 
-    // The radial scaling's first step, right / r and up / r in double: it
-    // needs r only, not its arc sine, so a single point takes it before that
-    // call and its divisions run beside it.
-    struct OverRadius {
-        double right;
-        double up;
-    };
-    [[gnu::always_inline]] static OverRadius over_radius(CamDirection<float> d, double r)
-    {
-        return {static_cast<double>(d.right) / r, static_cast<double>(d.up) / r};
-    }
-
     template <class Normalisers>
     [[gnu::always_inline]] static Projected<float> finish(const ForwardView<float> &view,
                                                           const Normalisers &normalisers, CamDirection<float> d,
                                                           OffAxis<double, float> angle)
-    {
-        return finish(view, normalisers, d, angle, over_radius(d, angle.r));
-    }
-
-    template <class Normalisers>
-    [[gnu::always_inline]] static Projected<float> finish(const ForwardView<float> &view,
-                                                          const Normalisers &normalisers, CamDirection<float> d,
-                                                          OffAxis<double, float> angle, OverRadius q)
     {
         const float theta_rad = angle.theta_rad;
         const bool is_radial = beyond_small_angle(theta_rad);
@@ -375,8 +329,8 @@ struct ForwardKernels {
         float up = d.up;
         if (is_radial) {
             const double g = law.g;
-            right = static_cast<float>(q.right * g);
-            up = static_cast<float>(q.up * g);
+            right = static_cast<float>(static_cast<double>(right) / angle.r * g);
+            up = static_cast<float>(static_cast<double>(up) / angle.r * g);
         }
 
         const float off_axis_deg = theta_rad * constants::rtod;
@@ -439,23 +393,6 @@ struct ForwardKernels {
     [[gnu::always_inline]] static Projected<N> project_point(const ForwardView<N> &view, N pan_deg, N tilt_deg)
     {
         return project_point(view, NormalisersOnDemand<N>{view}, pan_deg, tilt_deg);
-    }
-
-    // One point in float, the steps of project_point with the work that does
-    // not wait for a math call's result placed before that call: the
-    // normalisers before the direction, the radial scaling's divisions
-    // before the arc sine. The same operations on the same values: the same
-    // bits.
-    [[gnu::always_inline]] static Projected<float> project_point(const ForwardView<float> &view, float pan_deg,
-                                                                 float tilt_deg)
-    {
-        if (view.no_fov)
-            return without_fov(view);
-        const NormalisersAhead<float> normalisers(view);
-        const CamDirection<float> d = direction(view, pan_deg, tilt_deg);
-        const double r = off_axis_radius(d.forward);
-        const OverRadius q = over_radius(d, r);
-        return finish(view, normalisers, d, OffAxis<double, float>{r, off_axis_angle(r)}, q);
     }
 
     // project_point for points [0, count), through `out(i, projected)`.

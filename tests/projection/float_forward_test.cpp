@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <optional>
-#include <vector>
 
 #include "angles/pan.h"
 #include "float_test_support.h"
@@ -167,41 +166,6 @@ TEST(PanDifference, FoldsOnceWithTheFirmwareSeam)
     };
     for (const Case &c : cases)
         EXPECT_EQ(bits(signed_pan_difference(c.pan, c.cam)), bits(c.want)) << c.pan << " from " << c.cam;
-}
-
-// The fold computes both sides and selects one (32-bit ARM branches); the
-// branching form is the oracle, bit for bit, at the seams (equal pans, half
-// turns, whole turns, their neighbouring floats), at zeros of both signs,
-// infinities and NaNs of both signs, and over pairs spread across several
-// turns.
-TEST(PanDifference, SelectedSideIsTheBranchingForm)
-{
-    const auto branching = [](float target, float reference) {
-        const float a = target + 180.0f;
-        const float b = reference + 180.0f;
-        if (a > b) {
-            const float d = a - b;
-            return d < 180.0f ? d : -(360.0f - d);
-        }
-        const float e = b - a;
-        return e < 180.0f ? -e : 360.0f - e;
-    };
-    std::vector<float> pans;
-    for (float v : {0.0f, 180.0f, 360.0f, 540.0f, 720.0f, 20.0f, 1e-30f}) {
-        for (float s : {v, -v}) {
-            pans.push_back(s);
-            pans.push_back(std::nextafter(s, INFINITY));
-            pans.push_back(std::nextafter(s, -INFINITY));
-        }
-    }
-    for (float v : {INFINITY, -INFINITY, NAN, -NAN})
-        pans.push_back(v);
-    for (int i = 0; i < 2000; ++i)  // -1000 to 1000 degrees, not on a seam
-        pans.push_back(-1000.0f + static_cast<float>(i) * 1.0003f);
-    for (float target : pans)
-        for (float reference : pans)
-            ASSERT_EQ(bits(signed_pan_difference(target, reference)), bits(branching(target, reference)))
-                << target << " from " << reference;
 }
 
 // Exactly opposite pans: the sign of the fold decides the side, which shows
