@@ -6,10 +6,21 @@ program; the table takes the fastest of all (interference from other work on
 the machine only ever adds time, and a run now and then is slow as a whole
 for a benchmark or two).
 
+The run opens with the goals side by side: the float single-point ratios
+(time / floor), the fixed-point ratios on 32-bit ARM (instructions / floor,
+counted under qemu-arm by bench/count-instructions-arm.sh after the timings,
+so that the counting does not disturb them) and every batch against OpenCV's
+batch plus the pan/tilt conversion. The ARM counts need the bench-arm build
+and qemu-arm, OpenCV's columns an OpenCV the bench build found; without them
+those rows say so and the rest is printed as usual. The full tables follow.
+
 usage: bench/ratios.py [build/bench/bench/vantro_bench] [--runs R] [--repetitions N] [--min-time S]
+                       [--arm-exe build/bench-arm/bench/vantro_count | --no-arm] [--arm-jobs J]
 """
 import argparse
 import json
+import os
+import shutil
 import subprocess
 import sys
 
@@ -73,6 +84,59 @@ PLAIN = [
 # The library's lens models, code -> name, as the benchmark registers them.
 MODELS = {}
 
+# Goals of the summary: a ratio at most this, per lens model's name (the
+# equidistant floor is the smallest, so the fixed cost of a call weighs most
+# there) and otherwise the default.
+FORWARD_GOAL = ({"equidistant": 1.30}, 1.15)
+INVERSE_GOAL = ({"equidistant": 1.30}, 1.10)
+ARM_GOAL = ({}, 1.35)
+SINGLE_GOALS = [
+    ("ptz_to_screen/{m}", "floor_forward/{m}/0", "vantro_ptz_to_screen", FORWARD_GOAL),
+    ("to_pixel_f2/{m}", "floor_forward/{m}/0", "vantro_to_pixel_f2", FORWARD_GOAL),
+    ("to_ptz_f/{m}", "floor_inverse/{m}/0", "vantro_to_ptz_f", INVERSE_GOAL),
+    ("to_ptz_f_rel/{m}", "floor_inverse/{m}/0", "vantro_to_ptz_f_rel", INVERSE_GOAL),
+]
+ARM_GOALS = [(conv, floor, name, ARM_GOAL) for conv, floor, name in FIXED]
+# Batch, OpenCV's batch of the same direction, the OpenCV user's conversion
+# (pan/tilt to its vectors, or its normalised points to pan/tilt), per-point
+# floor of the batch (None: the fixed-point batches have none).
+BATCHES = [
+    ("ptz_to_screen_batch", "opencv_project_batch", "opencv_user_directions_to_vectors", "floor_forward/{m}/1"),
+    ("to_pixel_f2_batch", "opencv_project_batch", "opencv_user_directions_to_vectors", "floor_forward/{m}/1"),
+    ("to_ptz_f_batch", "opencv_unproject_batch", "opencv_user_points_to_directions", "floor_inverse/{m}/1"),
+    ("to_ptz_f_rel_batch", "opencv_unproject_batch", "opencv_user_points_to_directions", "floor_inverse/{m}/1"),
+    ("to_pixel_x2_batch", "opencv_project_batch", "opencv_user_directions_to_vectors", None),
+    ("to_ptz_x_batch", "opencv_unproject_batch", "opencv_user_points_to_directions", None),
+]
+ARM_EXE = "build/bench-arm/bench/vantro_count"
+COUNT_ARM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "count-instructions-arm.sh")
+# Each of the benchmarks' 1024 inputs once, as bench/budgets.sh counts.
+ARM_ITERATIONS = 1024
+
+
+def arm_counts(exe, jobs):
+    """ARM instructions per call of the fixed-point paths and their floors,
+    or the reason there are none."""
+    if not os.path.exists(exe):
+        return None, (f"{exe} is not built (cmake --preset bench-arm && "
+                      "cmake --build --preset bench-arm --target vantro_count)")
+    if shutil.which("qemu-arm") is None:
+        return None, "qemu-arm is not installed (Debian: qemu-user)"
+    names = sorted({r.format(m="[0-9]+") for conv, floor, _ in FIXED for r in (conv, floor)})
+    regex = "^(" + "|".join(names) + ")$"
+    out = subprocess.run([COUNT_ARM, exe, regex, str(ARM_ITERATIONS)], check=True, capture_output=True, text=True,
+                         env=dict(os.environ, JOBS=str(jobs))).stdout
+    counts = {}
+    for line in out.splitlines()[1:]:
+        name, count = line.split()[:2]
+        counts[name] = float(count)
+    return counts, None
+
+
+def goal_of(goal, m):
+    by_model, default = goal
+    return by_model.get(MODELS[m], default)
+
 
 def lens_models(exe):
     out = subprocess.run([exe, "--lens-models"], check=True, capture_output=True, text=True).stdout
@@ -88,23 +152,71 @@ def ratio_rows(best, rows, models):
                 print(f"| {label} | {best[c]:.1f} | {best[f]:.1f} | {best[c] / best[f]:.2f} |")
 
 
+def summary(best, arm, arm_missing):
+    """The goals side by side: float single point (time), fixed point on ARM
+    (instructions), batches against OpenCV (time)."""
+    print("Goals, side by side\n")
+    print("| Path | model | measured as | conversion | floor or OpenCV | ratio | goal | |")
+    print("|---|---|---|---:|---:|---:|---:|---|")
+
+    def row(label, m, measure, ours, theirs, goal, strict=False, digits=1):
+        r = ours / theirs
+        ok = r < goal if strict else r <= goal
+        sign = "<" if strict else "<="
+        print(f"| {label} | {MODELS[m]} | {measure} | {ours:.{digits}f} | {theirs:.{digits}f} | {r:.2f} "
+              f"| {sign} {goal:.2f} | {'met' if ok else 'MISSED'} |")
+
+    for conv, floor, name, goal in SINGLE_GOALS:
+        for m in MODELS:
+            c, f = conv.format(m=m), floor.format(m=m)
+            if c in best and f in best:
+                row(f"`{name}`", m, "ns / floor ns", best[c], best[f], goal_of(goal, m))
+    if arm is None:
+        print(f"| fixed point on 32-bit ARM | | instructions | | | | | not counted: {arm_missing} |")
+    else:
+        for conv, floor, name, goal in ARM_GOALS:
+            for m in MODELS:
+                c, f = conv.format(m=m), floor.format(m=m)
+                if c in arm and f in arm:
+                    row(f"`{name}`", m, "ARM instructions / floor", arm[c], arm[f], goal_of(goal, m))
+    opencv = False
+    for conv, cv, user_name, _ in BATCHES:
+        user = best.get(user_name)
+        for m in MODELS:
+            ours, ocv = best.get(f"{conv}/{m}"), best.get(f"{cv}/{m}")
+            if ours is not None and ocv is not None and user is not None:
+                opencv = True
+                row(f"`vantro_{conv}`", m, "ns per point / OpenCV + conversion", ours, ocv + user, 1.0, strict=True)
+    if not opencv:
+        print("| batches against OpenCV | | ns per point | | | | | not measured: the bench build found no OpenCV |")
+    print()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("exe", nargs="?", default="build/bench/bench/vantro_bench")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--repetitions", type=int, default=3)
     ap.add_argument("--min-time", type=float, default=0.2)
+    ap.add_argument("--arm-exe", default=ARM_EXE, help="the bench-arm build's vantro_count")
+    ap.add_argument("--no-arm", action="store_true", help="leave out the ARM instruction counts")
+    ap.add_argument("--arm-jobs", type=int, default=4, help="benchmarks counted at a time under qemu-arm")
     a = ap.parse_args()
     MODELS.update(lens_models(a.exe))
     best = {}
     for _ in range(a.runs):
         for name, ns in run(a.exe, a.repetitions, a.min_time).items():
             best[name] = min(best.get(name, ns), ns)
+    if a.no_arm:
+        arm, arm_missing = None, "left out (--no-arm)"
+    else:
+        arm, arm_missing = arm_counts(a.arm_exe, a.arm_jobs)
+    summary(best, arm, arm_missing)
 
-    print("Single point, float (target: conversion / floor <= 1.15)\n")
+    print("Single point, float\n")
     print("| Conversion | ns | floor ns | ratio |\n|---|---:|---:|---:|")
     ratio_rows(best, SINGLE, MODELS)
-    print("\nSingle point, fixed point\n")
+    print("\nSingle point, fixed point (time on this machine; the goal is in ARM instructions, above)\n")
     print("| Conversion | ns | floor ns | ratio |\n|---|---:|---:|---:|")
     ratio_rows(best, FIXED, MODELS)
     print("\nUtilities\n")
@@ -117,15 +229,8 @@ def main():
     print("\nBatches of 100,000 points, ns per point\n")
     print("| Conversion | model | vantro batch | per-point floor | OpenCV batch | + pan/tilt conversion | OpenCV total |")
     print("|---|---|---:|---:|---:|---:|---:|")
-    fwd_user = best.get("opencv_user_directions_to_vectors")
-    inv_user = best.get("opencv_user_points_to_directions")
-    for conv, floor, cv, user in [
-            ("ptz_to_screen_batch", "floor_forward/{m}/1", "opencv_project_batch", fwd_user),
-            ("to_pixel_f2_batch", "floor_forward/{m}/1", "opencv_project_batch", fwd_user),
-            ("to_ptz_f_batch", "floor_inverse/{m}/1", "opencv_unproject_batch", inv_user),
-            ("to_ptz_f_rel_batch", "floor_inverse/{m}/1", "opencv_unproject_batch", inv_user),
-            ("to_pixel_x2_batch", None, "opencv_project_batch", fwd_user),
-            ("to_ptz_x_batch", None, "opencv_unproject_batch", inv_user)]:
+    for conv, cv, user_name, floor in BATCHES:
+        user = best.get(user_name)
         for m in MODELS:
             ours = best.get(f"{conv}/{m}")
             if ours is None:
