@@ -25,6 +25,7 @@
 
 #include "numbers/q16.h"
 #include "projection/lens_models.h"
+#include "support/lcg.h"
 #include "vantro.h"
 
 namespace bench {
@@ -42,15 +43,7 @@ inline int batch_points_from_environment()
 }
 inline const int batch_points = batch_points_from_environment();
 
-struct Lcg {
-    uint64_t s;
-    double next()  // [0, 1)
-    {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(s >> 11) * 0x1p-53;
-    }
-    double in(double lo, double hi) { return lo + (hi - lo) * next(); }
-};
+using vantro::test::Lcg;
 
 inline constexpr float cam_pan = 20.0f;
 inline constexpr float cam_tilt = -15.0f;
@@ -66,8 +59,8 @@ struct Directions {
     {
         Lcg g{seed};
         for (int i = 0; i < n; ++i) {
-            pan.push_back(static_cast<float>(cam_pan + g.in(-40, 40)));
-            tilt.push_back(static_cast<float>(cam_tilt + g.in(-28, 28)));
+            pan.push_back(static_cast<float>(cam_pan + g.uniform(-40, 40)));
+            tilt.push_back(static_cast<float>(cam_tilt + g.uniform(-28, 28)));
             pan_x.push_back(static_cast<q16>(pan.back() * 65536.0f));
             tilt_x.push_back(static_cast<q16>(tilt.back() * 65536.0f));
         }
@@ -80,8 +73,8 @@ struct Pixels {
     {
         Lcg g{seed};
         for (int i = 0; i < n; ++i) {
-            x.push_back(static_cast<int>(g.in(0, width)));
-            y.push_back(static_cast<int>(g.in(0, height)));
+            x.push_back(static_cast<int>(g.uniform(0, width)));
+            y.push_back(static_cast<int>(g.uniform(0, height)));
         }
     }
 };

@@ -19,10 +19,10 @@ struct Args {
     {
         Lcg g{23};
         for (int i = 0; i < inputs; ++i) {
-            angle.push_back(static_cast<int32_t>(g.in(-2 * 205887, 2 * 205887)));
+            angle.push_back(static_cast<int32_t>(g.uniform(-2 * 205887, 2 * 205887)));
             angle_d.push_back(angle.back() / 65536.0);
-            unit.push_back(static_cast<int32_t>(g.in(-65536, 65536)));
-            square.push_back(static_cast<int32_t>(g.in(0, 65536)));
+            unit.push_back(static_cast<int32_t>(g.uniform(-65536, 65536)));
+            square.push_back(static_cast<int32_t>(g.uniform(0, 65536)));
         }
     }
 };
