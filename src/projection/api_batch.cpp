@@ -2,8 +2,8 @@
 // part once per call, then exactly the per-point steps of the single-point
 // functions (api.cpp), run stage by stage over blocks of points (the dewarp
 // mapping of the relative fixed-point form point by point: it has no calls
-// to overlap). On x86-64 with AVX2 and FMA the forward float batches take
-// their first stage four points at a time (vector_batch.h).
+// to overlap). On x86-64 with AVX2 and FMA the float batches make their
+// math calls four points at a time (vector_batch.h).
 #include <cstddef>
 
 #include "projection/forward.h"
@@ -55,12 +55,15 @@ VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, flo
 {
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
-    Inverse::unproject_points(
-        Inverse::view_f(*ctx), count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
-        [&](size_t i, const Seen<float> &seen) {
-            pan[i] = seen.pan_deg;
-            tilt[i] = seen.tilt_deg;
-        });
+    const auto place = [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); };
+    const auto out = [&](size_t i, const Seen<float> &seen) {
+        pan[i] = seen.pan_deg;
+        tilt[i] = seen.tilt_deg;
+    };
+    if (vector::enabled())
+        vector::unproject_points(Inverse::view_f(*ctx), count, place, out);
+    else
+        Inverse::unproject_points(Inverse::view_f(*ctx), count, place, out);
 }
 
 VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan, float *dtilt, const int *px,
@@ -69,12 +72,15 @@ VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
     const InverseView<float> view = Inverse::view_f(*ctx);
-    Inverse::unproject_points(
-        view, count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
-        [&](size_t i, const Seen<float> &seen) {
-            dpan[i] = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
-            dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
-        });
+    const auto place = [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); };
+    const auto out = [&](size_t i, const Seen<float> &seen) {
+        dpan[i] = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
+        dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
+    };
+    if (vector::enabled())
+        vector::unproject_points(view, count, place, out);
+    else
+        Inverse::unproject_points(view, count, place, out);
 }
 
 // ---- fixed point ---------------------------------------------------------

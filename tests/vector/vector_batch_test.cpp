@@ -1,7 +1,7 @@
-// The vector path of the forward float batches against the scalar path on
-// the same CPU: random points, a guard so wide that nearly every lane goes
-// to the scalar stage, and arguments the vector reduction does not take.
-// Every result must carry the scalar batch's bits.
+// The vector path of the float batches against the scalar path on the same
+// CPU: random points, a guard so wide that nearly every lane goes to the
+// scalar stage, and arguments the vector functions do not take. Every result
+// must carry the scalar batch's bits.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -37,7 +37,7 @@ struct Restore {
     ~Restore()
     {
         force_scalar(false);
-        set_guard_ulps(projection::vector::sincos_guard_ulps);
+        set_guard_ulps(projection::vector::guard_ulps);
     }
 };
 
@@ -160,7 +160,7 @@ TEST_F(VectorBatch, LanesThatFailTheGuardGiveTheScalarBits)
         random_points(c.ctx, g, 100'003, pan, tilt);
         set_guard_ulps(0x1p28);
         const std::string diff = first_difference(c.ctx, pan, tilt);
-        set_guard_ulps(projection::vector::sincos_guard_ulps);
+        set_guard_ulps(projection::vector::guard_ulps);
         ASSERT_EQ(diff, "") << model;
     }
 }
@@ -220,6 +220,132 @@ TEST_F(VectorBatch, PointsNearARoundingBoundaryGiveTheScalarBits)
                 tilt[lane] = d.tilt;
                 ASSERT_EQ(first_difference(c.ctx, pan, tilt), "") << model << " lane " << lane;
             }
+    }
+}
+
+// ---- the inverse batches ----
+
+struct Seen {
+    std::vector<float> pan, tilt, dpan, dtilt;
+};
+
+Seen run_inverse(const vantro_context *c, const std::vector<int> &px, const std::vector<int> &py)
+{
+    const size_t n = px.size();
+    Seen r{std::vector<float>(n), std::vector<float>(n), std::vector<float>(n), std::vector<float>(n)};
+    vantro_to_ptz_f_batch(c, r.pan.data(), r.tilt.data(), px.data(), py.data(), n);
+    vantro_to_ptz_f_rel_batch(c, r.dpan.data(), r.dtilt.data(), px.data(), py.data(), n);
+    return r;
+}
+
+// The first pixel where the vector and the scalar results part, or "".
+std::string first_inverse_difference(const vantro_context *c, const std::vector<int> &px, const std::vector<int> &py)
+{
+    EXPECT_TRUE(projection::vector::enabled());
+    const Seen v = run_inverse(c, px, py);
+    force_scalar(true);
+    const Seen s = run_inverse(c, px, py);
+    force_scalar(false);
+    for (size_t i = 0; i < px.size(); ++i)
+        if (bits(v.pan[i]) != bits(s.pan[i]) || bits(v.tilt[i]) != bits(s.tilt[i]) ||
+            bits(v.dpan[i]) != bits(s.dpan[i]) || bits(v.dtilt[i]) != bits(s.dtilt[i]))
+            return "pixel " + std::to_string(i) + " (" + std::to_string(px[i]) + ", " + std::to_string(py[i]) +
+                   "): " + std::to_string(v.pan[i]) + "," + std::to_string(v.tilt[i]) + " vs " +
+                   std::to_string(s.pan[i]) + "," + std::to_string(s.tilt[i]);
+    return "";
+}
+
+// Pixels over the picture and somewhat beyond it (where orthographic
+// corners have no direction), and a few far outside.
+void random_pixels(std::mt19937_64 &g, size_t n, std::vector<int> &px, std::vector<int> &py)
+{
+    auto in = [&](int lo, int hi) { return lo + static_cast<int>(g() % static_cast<uint64_t>(hi - lo + 1)); };
+    px.resize(n);
+    py.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (g() % 64 == 0) {
+            px[i] = in(-100'000, 100'000);
+            py[i] = in(-100'000, 100'000);
+        } else {
+            px[i] = in(-300, 1920 + 300);
+            py[i] = in(-200, 1080 + 200);
+        }
+    }
+}
+
+// 10^7 pixels over every model and rotation, cameras tilted over the zenith
+// and nadir among them, against the scalar batches.
+TEST_F(VectorBatch, RandomPixelsGiveTheScalarBits)
+{
+    constexpr int rotations[] = {0, 90, 180, 270};
+    constexpr size_t per_camera = 25'000;
+    constexpr size_t total = 10'000'000;
+    std::mt19937_64 g(126);
+    Context c;
+    std::vector<int> px, py;
+    size_t done = 0;
+    for (int round = 0; done < total; ++round) {
+        const int model = lens_models[round % lens_models.size()].code;
+        const int rotation = rotations[(round / lens_models.size()) % 4];
+        set_camera(c.ctx, g, model, rotation);
+        random_pixels(g, per_camera + static_cast<size_t>(round % 7), px, py);
+        const std::string diff = first_inverse_difference(c.ctx, px, py);
+        ASSERT_EQ(diff, "") << "model " << model << " rotation " << rotation;
+        done += px.size();
+    }
+}
+
+// With a guard wider than a float's spacing nearly every lane of every
+// vector function takes the C library's call: still the scalar bits.
+TEST_F(VectorBatch, InverseLanesThatFailTheGuardGiveTheScalarBits)
+{
+    std::mt19937_64 g(2126);
+    Context c;
+    std::vector<int> px, py;
+    for (const auto &model : lens_models)
+        for (int rotation : {0, 90}) {
+            set_camera(c.ctx, g, model.code, rotation);
+            random_pixels(g, 100'003, px, py);
+            set_guard_ulps(0x1p28);
+            const std::string diff = first_inverse_difference(c.ctx, px, py);
+            set_guard_ulps(projection::vector::guard_ulps);
+            ASSERT_EQ(diff, "") << model;
+        }
+}
+
+// Cameras whose pictures reach the poles and beyond, fields of view up to a
+// half turn, tilts of exactly +-90 and beyond, unlisted codes: every pixel of
+// a small picture, in every lane position (the picture's width is not a
+// multiple of four).
+TEST_F(VectorBatch, InverseEdgeCamerasGiveTheScalarBits)
+{
+    struct Camera {
+        int model;
+        float pan, tilt, hfov, vfov;
+    };
+    std::vector<Camera> cameras;
+    for (const auto &model : lens_models)
+        for (float tilt : {0.0f, 90.0f, -90.0f, 89.0f, 135.0f, -135.0f, 180.0f})
+            for (float fov : {1e-3f, 60.0f, 179.0f, 180.0f, 360.0f})
+                cameras.push_back({model.code, 170.0f, tilt, fov, fov * 0.75f});
+    cameras.push_back({7, -10.0f, 30.0f, 90.0f, 60.0f});
+    Context c;
+    constexpr int width = 37, height = 23;
+    std::vector<int> px, py;
+    for (int y = -2; y <= height + 2; ++y)
+        for (int x = -2; x <= width + 2; ++x) {
+            px.push_back(x);
+            py.push_back(y);
+        }
+    for (const Camera &cam : cameras) {
+        vantro_set_pantilt_f(c.ctx, cam.pan, cam.tilt);
+        vantro_set_horiz_fov_f(c.ctx, cam.hfov);
+        vantro_set_vert_fov_f(c.ctx, cam.vfov);
+        vantro_set_pic_dim(c.ctx, width, height);
+        vantro_set_pic_rot(c.ctx, 0);
+        vantro_set_projection_type(c.ctx, cam.model);
+        ASSERT_EQ(first_inverse_difference(c.ctx, px, py), "")
+            << "model " << cam.model << " tilt " << cam.tilt << " fov " << cam.hfov;
     }
 }
 
