@@ -256,7 +256,8 @@ std::string first_inverse_difference(const vantro_context *c, const std::vector<
 }
 
 // Pixels over the picture and somewhat beyond it (where orthographic
-// corners have no direction), and a few far outside.
+// corners have no direction), and a few far outside (equidistant angles
+// beyond the vector sine's range).
 void random_pixels(std::mt19937_64 &g, size_t n, std::vector<int> &px, std::vector<int> &py)
 {
     auto in = [&](int lo, int hi) { return lo + static_cast<int>(g() % static_cast<uint64_t>(hi - lo + 1)); };
@@ -264,8 +265,8 @@ void random_pixels(std::mt19937_64 &g, size_t n, std::vector<int> &px, std::vect
     py.resize(n);
     for (size_t i = 0; i < n; ++i) {
         if (g() % 64 == 0) {
-            px[i] = in(-100'000, 100'000);
-            py[i] = in(-100'000, 100'000);
+            px[i] = in(-3'000'000, 3'000'000);
+            py[i] = in(-3'000'000, 3'000'000);
         } else {
             px[i] = in(-300, 1920 + 300);
             py[i] = in(-200, 1080 + 200);
@@ -346,6 +347,24 @@ TEST_F(VectorBatch, InverseEdgeCamerasGiveTheScalarBits)
         vantro_set_projection_type(c.ctx, cam.model);
         ASSERT_EQ(first_inverse_difference(c.ctx, px, py), "")
             << "model " << cam.model << " tilt " << cam.tilt << " fov " << cam.hfov;
+    }
+    // A one-pixel picture and the farthest pixels: equidistant angles far
+    // beyond the vector sine's range.
+    const int far[] = {INT32_MIN, -(1 << 30), -1, 0, 1, 2, 1 << 30, INT32_MAX};
+    px.clear();
+    py.clear();
+    for (int y : far)
+        for (int x : far) {
+            px.push_back(x);
+            py.push_back(y);
+        }
+    for (const auto &model : lens_models) {
+        vantro_set_pantilt_f(c.ctx, 10.0f, 20.0f);
+        vantro_set_horiz_fov_f(c.ctx, 170.0f);
+        vantro_set_vert_fov_f(c.ctx, 120.0f);
+        vantro_set_pic_dim(c.ctx, 1, 1);
+        vantro_set_projection_type(c.ctx, model.code);
+        ASSERT_EQ(first_inverse_difference(c.ctx, px, py), "") << model;
     }
 }
 
