@@ -21,6 +21,7 @@
 // target other than x86-64, runs the scalar batch.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 #include "projection/forward.h"
@@ -112,8 +113,16 @@ void unproject_points(const InverseView<float> &view, size_t count, Place &&plac
         for (size_t j = 0; j < n; ++j)
             displayed[j] = place(start + j);
         unproject_block(view, displayed, n, seen);
-        for (size_t j = 0; j < n; ++j)
+        for (size_t j = 0; j < n; ++j) {
+            // Which NaN a point ends in (its sign) depends on which operand
+            // of a sum or product of two NaNs the compiled code holds first,
+            // not on the values: such a point runs the scalar batch's code.
+            if (std::isnan(seen[j].pan_deg) || std::isnan(seen[j].tilt_deg))
+                Inverse::unproject_points(
+                    view, 1, [&](size_t) { return displayed[j]; },
+                    [&](size_t, const Seen<float> &s) { seen[j] = s; });
             out(start + j, seen[j]);
+        }
     }
 }
 

@@ -250,8 +250,8 @@ std::string first_inverse_difference(const vantro_context *c, const std::vector<
         if (bits(v.pan[i]) != bits(s.pan[i]) || bits(v.tilt[i]) != bits(s.tilt[i]) ||
             bits(v.dpan[i]) != bits(s.dpan[i]) || bits(v.dtilt[i]) != bits(s.dtilt[i]))
             return "pixel " + std::to_string(i) + " (" + std::to_string(px[i]) + ", " + std::to_string(py[i]) +
-                   "): " + std::to_string(v.pan[i]) + "," + std::to_string(v.tilt[i]) + " vs " +
-                   std::to_string(s.pan[i]) + "," + std::to_string(s.tilt[i]);
+                   "): bits " + std::to_string(bits(v.pan[i])) + "," + std::to_string(bits(v.tilt[i])) + " vs " +
+                   std::to_string(bits(s.pan[i])) + "," + std::to_string(bits(s.tilt[i]));
     return "";
 }
 
@@ -366,6 +366,15 @@ TEST_F(VectorBatch, InverseEdgeCamerasGiveTheScalarBits)
         vantro_set_projection_type(c.ctx, model.code);
         ASSERT_EQ(first_inverse_difference(c.ctx, px, py), "") << model;
     }
+    // No picture: every position is infinite or NaN on the screen, in every
+    // rotation.
+    for (const auto &model : lens_models)
+        for (int rotation : {0, 90, 180, 270}) {
+            vantro_set_pic_dim(c.ctx, 0, 0);
+            vantro_set_pic_rot(c.ctx, rotation);
+            vantro_set_projection_type(c.ctx, model.code);
+            ASSERT_EQ(first_inverse_difference(c.ctx, px, py), "") << model << " rotation " << rotation;
+        }
 }
 
 }  // namespace
