@@ -94,7 +94,7 @@ void project_points(const ForwardView<float> &view, const float *pan_deg, const 
 
 // Every stage of the inverse float kernels for n <= batch_block positions
 // on the screen: each seen[i] the bits of Inverse::unproject_point(view,
-// displayed[i]). The view has a field of view.
+// displayed[i]), but for which NaN a NaN is. The view has a field of view.
 void unproject_block(const InverseView<float> &view, const Screen *displayed, size_t n, Seen<float> *seen) noexcept;
 
 // Inverse::unproject_points for float, through unproject_block().
