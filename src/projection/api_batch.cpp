@@ -4,6 +4,7 @@
 // mapping of the relative fixed-point form point by point: it has no calls
 // to overlap). On x86-64 with AVX2 and FMA the float batches make their
 // math calls four points at a time (vector_batch.h).
+#include <cmath>
 #include <cstddef>
 
 #include "projection/forward.h"
@@ -61,7 +62,12 @@ VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, flo
         tilt[i] = seen.tilt_deg;
     };
     if (vector::enabled())
-        vector::unproject_points(Inverse::view_f(*ctx), count, place, out);
+        vector::unproject_points(Inverse::view_f(*ctx), count, place, [&](size_t i, const Seen<float> &seen) {
+            if (std::isnan(seen.pan_deg) || std::isnan(seen.tilt_deg))
+                vantro_to_ptz_f(ctx, &pan[i], &tilt[i], px[i], py[i]);  // its NaN, bit for bit
+            else
+                out(i, seen);
+        });
     else
         Inverse::unproject_points(Inverse::view_f(*ctx), count, place, out);
 }
@@ -78,7 +84,12 @@ VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan
         dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
     };
     if (vector::enabled())
-        vector::unproject_points(view, count, place, out);
+        vector::unproject_points(view, count, place, [&](size_t i, const Seen<float> &seen) {
+            if (std::isnan(seen.pan_deg) || std::isnan(seen.tilt_deg))
+                vantro_to_ptz_f_rel(ctx, &dpan[i], &dtilt[i], px[i], py[i]);  // its NaN, bit for bit
+            else
+                out(i, seen);
+        });
     else
         Inverse::unproject_points(view, count, place, out);
 }

@@ -21,7 +21,6 @@
 // target other than x86-64, runs the scalar batch.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 
 #include "projection/forward.h"
@@ -94,7 +93,10 @@ void project_points(const ForwardView<float> &view, const float *pan_deg, const 
 
 // Every stage of the inverse float kernels for n <= batch_block positions
 // on the screen: each seen[i] the bits of Inverse::unproject_point(view,
-// displayed[i]), but for which NaN a NaN is. The view has a field of view.
+// displayed[i]), but for which NaN a NaN is: that depends on which operand
+// of a sum or product of two NaNs the compiled code holds first, not on the
+// values, and the caller takes such a point from the single call. The view
+// has a field of view.
 void unproject_block(const InverseView<float> &view, const Screen *displayed, size_t n, Seen<float> *seen) noexcept;
 
 // Inverse::unproject_points for float, through unproject_block().
@@ -113,16 +115,8 @@ void unproject_points(const InverseView<float> &view, size_t count, Place &&plac
         for (size_t j = 0; j < n; ++j)
             displayed[j] = place(start + j);
         unproject_block(view, displayed, n, seen);
-        for (size_t j = 0; j < n; ++j) {
-            // Which NaN a point ends in (its sign) depends on which operand
-            // of a sum or product of two NaNs the compiled code holds first,
-            // not on the values: such a point runs the scalar batch's code.
-            if (std::isnan(seen[j].pan_deg) || std::isnan(seen[j].tilt_deg))
-                Inverse::unproject_points(
-                    view, 1, [&](size_t) { return displayed[j]; },
-                    [&](size_t, const Seen<float> &s) { seen[j] = s; });
+        for (size_t j = 0; j < n; ++j)
             out(start + j, seen[j]);
-        }
     }
 }
 

@@ -238,20 +238,28 @@ Seen run_inverse(const vantro_context *c, const std::vector<int> &px, const std:
     return r;
 }
 
-// The first pixel where the vector and the scalar results part, or "".
+// The first pixel where the vector and the scalar results part, or "". A
+// NaN must be the single call's, to the sign: which NaN a sum of two NaNs
+// gives depends on the compiled operand order, not on the values, and the
+// batches take such a point from the single call.
 std::string first_inverse_difference(const vantro_context *c, const std::vector<int> &px, const std::vector<int> &py)
 {
     EXPECT_TRUE(projection::vector::enabled());
     const Seen v = run_inverse(c, px, py);
     force_scalar(true);
-    const Seen s = run_inverse(c, px, py);
+    Seen s = run_inverse(c, px, py);
     force_scalar(false);
-    for (size_t i = 0; i < px.size(); ++i)
+    for (size_t i = 0; i < px.size(); ++i) {
+        if (std::isnan(s.pan[i]) || std::isnan(s.tilt[i]))
+            vantro_to_ptz_f(c, &s.pan[i], &s.tilt[i], px[i], py[i]);
+        if (std::isnan(s.dpan[i]) || std::isnan(s.dtilt[i]))
+            vantro_to_ptz_f_rel(c, &s.dpan[i], &s.dtilt[i], px[i], py[i]);
         if (bits(v.pan[i]) != bits(s.pan[i]) || bits(v.tilt[i]) != bits(s.tilt[i]) ||
             bits(v.dpan[i]) != bits(s.dpan[i]) || bits(v.dtilt[i]) != bits(s.dtilt[i]))
             return "pixel " + std::to_string(i) + " (" + std::to_string(px[i]) + ", " + std::to_string(py[i]) +
                    "): bits " + std::to_string(bits(v.pan[i])) + "," + std::to_string(bits(v.tilt[i])) + " vs " +
                    std::to_string(bits(s.pan[i])) + "," + std::to_string(bits(s.tilt[i]));
+    }
     return "";
 }
 
