@@ -14,6 +14,18 @@
 using namespace vantro;
 using namespace vantro::projection;
 
+namespace {
+
+// Which NaN a result is (its sign) depends on which operand of a sum or
+// product of two NaNs the compiled code holds first, not on the values: the
+// vector path takes such a point from the single call.
+bool ends_in_nan(const Projected<float> &p)
+{
+    return std::isnan(p.screen.x) || std::isnan(p.screen.y) || std::isnan(p.off_axis_deg);
+}
+
+}  // namespace
+
 extern "C" {
 
 // ---- float -----------------------------------------------------------------
@@ -28,7 +40,15 @@ VANTRO_API void vantro_ptz_to_screen_batch(const vantro_context *ctx, float *sx,
             off_axis[i] = p.off_axis_deg;
     };
     if (vector::enabled())
-        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
+        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+            if (ends_in_nan(p)) {
+                const float a = vantro_ptz_to_screen(ctx, &sx[i], &sy[i], pan[i], tilt[i]);  // its NaN, bit for bit
+                if (off_axis != nullptr)
+                    off_axis[i] = a;
+            } else {
+                out(i, p);
+            }
+        });
     else
         Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
 }
@@ -46,7 +66,15 @@ VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int
             off_axis[i] = p.off_axis_deg;
     };
     if (vector::enabled())
-        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
+        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+            if (ends_in_nan(p)) {
+                const float a = vantro_to_pixel_f2(ctx, &px[i], &py[i], pan[i], tilt[i]);  // its NaN, bit for bit
+                if (off_axis != nullptr)
+                    off_axis[i] = a;
+            } else {
+                out(i, p);
+            }
+        });
     else
         Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
 }

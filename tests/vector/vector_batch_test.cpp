@@ -76,9 +76,15 @@ std::string first_difference(const vantro_context *c, const std::vector<float> &
     const Results v = run(c, pan, tilt);
     force_scalar(true);
     EXPECT_FALSE(projection::vector::enabled());
-    const Results s = run(c, pan, tilt);
+    Results s = run(c, pan, tilt);
     force_scalar(false);
     for (size_t i = 0; i < pan.size(); ++i) {
+        // A NaN must be the single call's, to the sign (which NaN a sum of
+        // two NaNs gives depends on the compiled operand order).
+        if (std::isnan(s.sx[i]) || std::isnan(s.sy[i]) || std::isnan(s.off_screen[i]))
+            s.off_screen[i] = vantro_ptz_to_screen(c, &s.sx[i], &s.sy[i], pan[i], tilt[i]);
+        if (std::isnan(s.off_pixel[i]))
+            s.off_pixel[i] = vantro_to_pixel_f2(c, &s.px[i], &s.py[i], pan[i], tilt[i]);
         if (bits(v.sx[i]) != bits(s.sx[i]) || bits(v.sy[i]) != bits(s.sy[i]) ||
             bits(v.off_screen[i]) != bits(s.off_screen[i]) || bits(v.off_pixel[i]) != bits(s.off_pixel[i]) ||
             v.px[i] != s.px[i] || v.py[i] != s.py[i])
