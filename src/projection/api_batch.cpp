@@ -2,8 +2,9 @@
 // part once per call, then exactly the per-point steps of the single-point
 // functions (api.cpp), run stage by stage over blocks of points (the dewarp
 // mapping of the relative fixed-point form point by point: it has no calls
-// to overlap). On x86-64 with AVX2 and FMA the forward float batches take
-// their first stage four points at a time (vector_batch.h).
+// to overlap). On x86-64 with AVX2 and FMA the float batches make their
+// math calls four points at a time (vector_batch.h).
+#include <cmath>
 #include <cstddef>
 
 #include "projection/forward.h"
@@ -12,6 +13,18 @@
 
 using namespace vantro;
 using namespace vantro::projection;
+
+namespace {
+
+// Which NaN a result is (its sign) depends on which operand of a sum or
+// product of two NaNs the compiled code holds first, not on the values: the
+// vector path takes such a point from the single call.
+bool ends_in_nan(const Projected<float> &p)
+{
+    return std::isnan(p.screen.x) || std::isnan(p.screen.y) || std::isnan(p.off_axis_deg);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -27,7 +40,15 @@ VANTRO_API void vantro_ptz_to_screen_batch(const vantro_context *ctx, float *sx,
             off_axis[i] = p.off_axis_deg;
     };
     if (vector::enabled())
-        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
+        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+            if (ends_in_nan(p)) {
+                const float a = vantro_ptz_to_screen(ctx, &sx[i], &sy[i], pan[i], tilt[i]);  // its NaN, bit for bit
+                if (off_axis != nullptr)
+                    off_axis[i] = a;
+            } else {
+                out(i, p);
+            }
+        });
     else
         Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
 }
@@ -45,7 +66,15 @@ VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int
             off_axis[i] = p.off_axis_deg;
     };
     if (vector::enabled())
-        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
+        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+            if (ends_in_nan(p)) {
+                const float a = vantro_to_pixel_f2(ctx, &px[i], &py[i], pan[i], tilt[i]);  // its NaN, bit for bit
+                if (off_axis != nullptr)
+                    off_axis[i] = a;
+            } else {
+                out(i, p);
+            }
+        });
     else
         Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
 }
@@ -55,12 +84,20 @@ VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, flo
 {
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
-    Inverse::unproject_points(
-        Inverse::view_f(*ctx), count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
-        [&](size_t i, const Seen<float> &seen) {
-            pan[i] = seen.pan_deg;
-            tilt[i] = seen.tilt_deg;
+    const auto place = [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); };
+    const auto out = [&](size_t i, const Seen<float> &seen) {
+        pan[i] = seen.pan_deg;
+        tilt[i] = seen.tilt_deg;
+    };
+    if (vector::enabled())
+        vector::unproject_points(Inverse::view_f(*ctx), count, place, [&](size_t i, const Seen<float> &seen) {
+            if (std::isnan(seen.pan_deg) || std::isnan(seen.tilt_deg))
+                vantro_to_ptz_f(ctx, &pan[i], &tilt[i], px[i], py[i]);  // its NaN, bit for bit
+            else
+                out(i, seen);
         });
+    else
+        Inverse::unproject_points(Inverse::view_f(*ctx), count, place, out);
 }
 
 VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan, float *dtilt, const int *px,
@@ -69,12 +106,20 @@ VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan
     const int width = ctx->pic_width;
     const int height = ctx->pic_height;
     const InverseView<float> view = Inverse::view_f(*ctx);
-    Inverse::unproject_points(
-        view, count, [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); },
-        [&](size_t i, const Seen<float> &seen) {
-            dpan[i] = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
-            dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
+    const auto place = [&](size_t i) { return pixels_to_screen(width, height, {px[i], py[i]}); };
+    const auto out = [&](size_t i, const Seen<float> &seen) {
+        dpan[i] = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
+        dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
+    };
+    if (vector::enabled())
+        vector::unproject_points(view, count, place, [&](size_t i, const Seen<float> &seen) {
+            if (std::isnan(seen.pan_deg) || std::isnan(seen.tilt_deg))
+                vantro_to_ptz_f_rel(ctx, &dpan[i], &dtilt[i], px[i], py[i]);  // its NaN, bit for bit
+            else
+                out(i, seen);
         });
+    else
+        Inverse::unproject_points(view, count, place, out);
 }
 
 // ---- fixed point ---------------------------------------------------------

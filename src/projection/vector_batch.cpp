@@ -1,8 +1,9 @@
-// The vector stage 1 of the forward float batches (vector_batch.h).
+// The vector math calls of the float batches (vector_batch.h).
 #include "projection/vector_batch.h"
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -16,7 +17,7 @@ namespace {
 double guard_of(double ulps) { return (2.0 * ulps + 3.0) * 0x1p-52; }
 
 std::atomic<bool> scalar_forced{false};
-std::atomic<double> guard{guard_of(sincos_guard_ulps)};
+std::atomic<double> guard{guard_of(guard_ulps)};
 
 }  // namespace
 
@@ -125,6 +126,112 @@ VANTRO_VECTOR inline void sincos_v(__m256d x, __m256d *sin_out, __m256d *cos_out
     *cos_out = c;
 }
 
+// atan by the reduction of the classic fdlibm kernel: |x| folded into
+// [0, 7/16) around 0, 1/2, 1, 3/2 or infinity, then an odd polynomial of
+// degree 23. Any double but NaN; the sign of x, zeros included, carried over.
+constexpr double atan_hi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01, 9.82793723247329054082e-01,
+                              1.57079632679489655800e+00};
+constexpr double atan_lo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17, 1.39033110312309984516e-17,
+                              6.12323399573676603587e-17};
+constexpr double at0 = 3.33333333333329318027e-01;
+constexpr double at1 = -1.99999999998764832476e-01;
+constexpr double at2 = 1.42857142725034663711e-01;
+constexpr double at3 = -1.11111104054623557880e-01;
+constexpr double at4 = 9.09088713343650656196e-02;
+constexpr double at5 = -7.69187620504482999495e-02;
+constexpr double at6 = 6.66107313738753120669e-02;
+constexpr double at7 = -5.83357013379057348645e-02;
+constexpr double at8 = 4.97687799461593236017e-02;
+constexpr double at9 = -3.65315727442169155270e-02;
+constexpr double at10 = 1.62858201153657823623e-02;
+
+VANTRO_VECTOR inline __m256d atan_v(__m256d x)
+{
+    const __m256d sign = _mm256_and_pd(x, splat(-0.0));
+    const __m256d ax = _mm256_andnot_pd(splat(-0.0), x);
+    const __m256d ge0 = _mm256_cmp_pd(ax, splat(0.4375), _CMP_GE_OQ);
+    const __m256d ge1 = _mm256_cmp_pd(ax, splat(0.6875), _CMP_GE_OQ);
+    const __m256d ge2 = _mm256_cmp_pd(ax, splat(1.1875), _CMP_GE_OQ);
+    const __m256d ge3 = _mm256_cmp_pd(ax, splat(2.4375), _CMP_GE_OQ);
+    const __m256d one = splat(1.0);
+    // (2x - 1) / (2 + x), (x - 1) / (x + 1), (x - 3/2) / (1 + 3/2 x), -1 / x
+    __m256d num = ax, den = one, hi = _mm256_setzero_pd(), lo = _mm256_setzero_pd();
+    num = _mm256_blendv_pd(num, _mm256_sub_pd(_mm256_add_pd(ax, ax), one), ge0);
+    den = _mm256_blendv_pd(den, _mm256_add_pd(splat(2.0), ax), ge0);
+    hi = _mm256_blendv_pd(hi, splat(atan_hi[0]), ge0);
+    lo = _mm256_blendv_pd(lo, splat(atan_lo[0]), ge0);
+    num = _mm256_blendv_pd(num, _mm256_sub_pd(ax, one), ge1);
+    den = _mm256_blendv_pd(den, _mm256_add_pd(ax, one), ge1);
+    hi = _mm256_blendv_pd(hi, splat(atan_hi[1]), ge1);
+    lo = _mm256_blendv_pd(lo, splat(atan_lo[1]), ge1);
+    num = _mm256_blendv_pd(num, _mm256_sub_pd(ax, splat(1.5)), ge2);
+    den = _mm256_blendv_pd(den, _mm256_add_pd(one, _mm256_mul_pd(splat(1.5), ax)), ge2);
+    hi = _mm256_blendv_pd(hi, splat(atan_hi[2]), ge2);
+    lo = _mm256_blendv_pd(lo, splat(atan_lo[2]), ge2);
+    num = _mm256_blendv_pd(num, splat(-1.0), ge3);
+    den = _mm256_blendv_pd(den, ax, ge3);
+    hi = _mm256_blendv_pd(hi, splat(atan_hi[3]), ge3);
+    lo = _mm256_blendv_pd(lo, splat(atan_lo[3]), ge3);
+    const __m256d r = _mm256_div_pd(num, den);
+
+    const __m256d z = _mm256_mul_pd(r, r);
+    const __m256d w = _mm256_mul_pd(z, z);
+    __m256d p_odd = _mm256_fmadd_pd(splat(at10), w, splat(at8));
+    p_odd = _mm256_fmadd_pd(p_odd, w, splat(at6));
+    p_odd = _mm256_fmadd_pd(p_odd, w, splat(at4));
+    p_odd = _mm256_fmadd_pd(p_odd, w, splat(at2));
+    p_odd = _mm256_fmadd_pd(p_odd, w, splat(at0));
+    __m256d p_even = _mm256_fmadd_pd(splat(at9), w, splat(at7));
+    p_even = _mm256_fmadd_pd(p_even, w, splat(at5));
+    p_even = _mm256_fmadd_pd(p_even, w, splat(at3));
+    p_even = _mm256_fmadd_pd(p_even, w, splat(at1));
+    const __m256d s = _mm256_fmadd_pd(z, p_odd, _mm256_mul_pd(w, p_even));
+    // hi - ((r s - lo) - r): the folded angle plus the series, its small
+    // parts first.
+    const __m256d y = _mm256_sub_pd(hi, _mm256_sub_pd(_mm256_fmsub_pd(r, s, lo), r));
+    return _mm256_or_pd(y, sign);
+}
+
+// asin by the classic fdlibm rational approximation: for |x| < 1/2,
+// x + x R(x^2); above, pi/2 - 2 asin(sqrt((1 - |x|) / 2)) with the same R.
+// Each |x| <= 1; the sign of x, zeros included, carried over.
+constexpr double as_pio2_hi = 1.57079632679489655800e+00;
+constexpr double as_pio2_lo = 6.12323399573676603587e-17;
+constexpr double ps0 = 1.66666666666666657415e-01;
+constexpr double ps1 = -3.25565818622400915405e-01;
+constexpr double ps2 = 2.01212532134862925881e-01;
+constexpr double ps3 = -4.00555345006794114027e-02;
+constexpr double ps4 = 7.91534994289814532176e-04;
+constexpr double ps5 = 3.47933107596021167570e-05;
+constexpr double qs1 = -2.40339491173441421878e+00;
+constexpr double qs2 = 2.02094576023350569471e+00;
+constexpr double qs3 = -6.88283971605453293030e-01;
+constexpr double qs4 = 7.70381505559019352791e-02;
+
+VANTRO_VECTOR inline __m256d asin_v(__m256d x)
+{
+    const __m256d sign = _mm256_and_pd(x, splat(-0.0));
+    const __m256d ax = _mm256_andnot_pd(splat(-0.0), x);
+    const __m256d large = _mm256_cmp_pd(ax, splat(0.5), _CMP_GE_OQ);
+    // (1 - |x|) / 2 is exact for |x| in [1/2, 1].
+    const __m256d t = _mm256_blendv_pd(_mm256_mul_pd(ax, ax), _mm256_mul_pd(_mm256_sub_pd(splat(1.0), ax), splat(0.5)),
+                                       large);
+    __m256d p = _mm256_fmadd_pd(splat(ps5), t, splat(ps4));
+    p = _mm256_fmadd_pd(p, t, splat(ps3));
+    p = _mm256_fmadd_pd(p, t, splat(ps2));
+    p = _mm256_fmadd_pd(p, t, splat(ps1));
+    p = _mm256_fmadd_pd(p, t, splat(ps0));
+    p = _mm256_mul_pd(p, t);
+    __m256d q = _mm256_fmadd_pd(splat(qs4), t, splat(qs3));
+    q = _mm256_fmadd_pd(q, t, splat(qs2));
+    q = _mm256_fmadd_pd(q, t, splat(qs1));
+    q = _mm256_fmadd_pd(q, t, splat(1.0));
+    const __m256d base = _mm256_blendv_pd(ax, _mm256_sqrt_pd(t), large);
+    const __m256d y = _mm256_fmadd_pd(base, _mm256_div_pd(p, q), base);
+    const __m256d folded = _mm256_sub_pd(splat(as_pio2_hi), _mm256_sub_pd(_mm256_add_pd(y, y), splat(as_pio2_lo)));
+    return _mm256_or_pd(_mm256_blendv_pd(y, folded, large), sign);
+}
+
 // The lanes of v that narrow to the float the C library's value narrows to,
 // as a 4-bit mask. The true value lies within v * (1 +- g) (the bounds beside
 // directions()); when both ends of that interval narrow to one float, so does
@@ -207,6 +314,167 @@ VANTRO_VECTOR int directions4(const ForwardView<float> &view, const float *pan_d
     return good;
 }
 
+// ---- the inverse float kernels ------------------------------------------------
+
+// The lanes of four doubles (each a widened float) that are not NaN and lie
+// within +-limit, as a 4-bit mask.
+VANTRO_VECTOR inline int within(__m256d x, double limit)
+{
+    return _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(splat(-0.0), x), splat(limit), _CMP_LE_OQ));
+}
+
+VANTRO_VECTOR inline __m256d widened(const float *f) { return _mm256_cvtps_pd(_mm_loadu_ps(f)); }
+
+// The float of a function's value at each of n floats: f4 four at a time
+// through the guard, the C library's `scalar` for the lanes that fail it,
+// that f4 does not take, and for the tail.
+template <class F4, class Scalar>
+VANTRO_VECTOR inline void narrowed(const float *x, size_t n, float *out, double guard_rel, F4 f4, Scalar scalar)
+{
+    const __m256d g = splat(guard_rel);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = f4(widened(x + i));
+        const int good = narrows_alike(v, g) & F4::takes(widened(x + i));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v));
+        if (good != 0xF)
+            for (size_t j = 0; j < 4; ++j)
+                if ((good & (1 << j)) == 0)
+                    out[i + j] = scalar(x[i + j]);
+    }
+    for (; i < n; ++i)
+        out[i] = scalar(x[i]);
+}
+
+// The degrees of the angle a function gives at each of n floats,
+// to_degrees_wide(f(x)), the same way.
+//
+// Bounds. Let the C library give g and the vector function v = g(1 + e),
+// |e| <= E 2^-52 with E the measured largest distance in ulps (g is 0 or
+// normal: at least the smallest float's magnitude, 2^-149, scaled by at most
+// 1 for atan and asin of a float). The scalar stage narrows g R (1 + d1),
+// the vector one is v R (1 + d2) with R = rtod_wide, |d1|, |d2| <= 2^-53;
+// their ratio lies within (1 + E 2^-52)(1 + 2^-53) / (1 - 2^-53), that is
+// within 1 +- (E + 1) 2^-52 up to terms of 2^-100, inside guard_of(E) =
+// (2E + 3) 2^-52 with the rounding of the interval's ends. The product is
+// at most 90 * (1 + 2^-40) in magnitude and, when not 0, at least 2^-149 *
+// 57: never beyond a float, never subnormal in double. Zeros keep their sign
+// through both (atan and asin of +-0 are +-0 in both).
+template <class F4, class Scalar>
+VANTRO_VECTOR inline void in_degrees(const float *x, size_t n, float *out, double guard_rel, F4 f4, Scalar scalar)
+{
+    const __m256d g = splat(guard_rel);
+    const __m256d rtod = splat(constants::rtod_wide);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d v = _mm256_mul_pd(f4(widened(x + i)), rtod);
+        const int good = narrows_alike(v, g) & F4::takes(widened(x + i));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v));
+        if (good != 0xF)
+            for (size_t j = 0; j < 4; ++j)
+                if ((good & (1 << j)) == 0)
+                    out[i + j] = to_degrees_wide(scalar(static_cast<double>(x[i + j])));
+    }
+    for (; i < n; ++i)
+        out[i] = to_degrees_wide(scalar(static_cast<double>(x[i])));
+}
+
+// The vector functions and the lanes each takes, as the types narrowed()
+// and in_degrees() are instantiated with.
+struct AtanV {
+    VANTRO_VECTOR __m256d operator()(__m256d x) const { return atan_v(x); }
+    VANTRO_VECTOR static int takes(__m256d x) { return within(x, __builtin_inf()); }
+};
+struct AsinV {
+    VANTRO_VECTOR __m256d operator()(__m256d x) const { return asin_v(x); }
+    VANTRO_VECTOR static int takes(__m256d x) { return within(x, 1.0); }
+};
+struct SinV {
+    VANTRO_VECTOR __m256d operator()(__m256d x) const
+    {
+        __m256d s, c;
+        sincos_v(x, &s, &c);
+        return s;
+    }
+    VANTRO_VECTOR static int takes(__m256d x) { return within(x, sincos_range); }
+};
+
+// The steps of Inverse::unproject_point for n <= batch_block positions, each
+// math call over the n points at once. Stage 1's plane point is the scalar
+// kernel's own under the equidistant law, whose angle is the radius itself
+// and makes no call; the model's angle follows.
+VANTRO_VECTOR void unproject_block_v(const InverseView<float> &view, const Screen *displayed, size_t n,
+                                     Seen<float> *seen, double guard_rel)
+{
+    InverseView<float> plane_view = view;
+    plane_view.code = Equidistant<>::code;
+    float x[batch_block] = {}, y[batch_block] = {}, rho[batch_block] = {}, theta[batch_block] = {};
+    for (size_t j = 0; j < n; ++j) {
+        const PlanePoint<float> p = Inverse::plane_point(plane_view, displayed[j]);
+        x[j] = p.x;
+        y[j] = p.y;
+        rho[j] = p.rho;
+    }
+    with_lens_model<RealMath>(view.code, [&](auto model) {
+        using Model = decltype(model);
+        if constexpr (std::is_same_v<Model, Equidistant<>>) {
+            for (size_t j = 0; j < n; ++j)
+                theta[j] = rho[j];
+        } else if constexpr (std::is_same_v<Model, Orthographic<>>) {
+            narrowed(rho, n, theta, guard_rel, AsinV{}, fm::asinf);
+        } else if constexpr (std::is_base_of_v<Rectilinear<>, Model>) {
+            narrowed(rho, n, theta, guard_rel, AtanV{}, fm::atanf);
+        } else {
+            for (size_t j = 0; j < n; ++j)
+                theta[j] = Model::angle(rho[j]);
+        }
+    });
+
+    // Stage 2, as Inverse::direction.
+    float sin_theta[batch_block];
+    narrowed(theta, n, sin_theta, guard_rel, SinV{}, fm::sinf);
+    float right[batch_block], up[batch_block], forward[batch_block];
+    for (size_t j = 0; j < n; ++j) {
+        float r, u, f;
+        if (beyond_small_angle(theta[j])) {
+            const float s = sin_theta[j];
+            f = fm::sqrtf(1.0f - s * s);
+            r = (s * x[j]) / rho[j];
+            u = (s * y[j]) / rho[j];
+        } else {
+            r = x[j];
+            u = y[j];
+            const float rr = r * r;
+            const float uu = u * u;
+            f = static_cast<float>(std::sqrt((1.0 - static_cast<double>(rr)) - static_cast<double>(uu)));
+        }
+        right[j] = r;
+        up[j] = fm::clamp_unit(u * view.cos_k + f * view.sin_k);
+        forward[j] = f * view.cos_k - u * view.sin_k;
+    }
+
+    // Stage 3, as Inverse::bearing_of and finish.
+    float ratio[batch_block], tilt_deg[batch_block], offset_deg[batch_block];
+    for (size_t j = 0; j < n; ++j)
+        ratio[j] = forward[j] == 0.0f && right[j] == 0.0f ? 0.0f : right[j] / forward[j];
+    in_degrees(up, n, tilt_deg, guard_rel, AsinV{}, [](double v) { return std::asin(v); });
+    in_degrees(ratio, n, offset_deg, guard_rel, AtanV{}, [](double v) { return std::atan(v); });
+    for (size_t j = 0; j < n; ++j) {
+        Bearing b{tilt_deg[j], 0.0f, false};
+        bool behind;
+        if (forward[j] == 0.0f && right[j] == 0.0f) {
+            b.on_axis = true;
+            behind = view.over;
+        } else {
+            b.offset_deg = offset_deg[j];
+            behind = view.over ? forward[j] >= 0.0f : forward[j] < 0.0f;
+        }
+        if (behind)
+            b.tilt_deg = past_the_pole(b.tilt_deg, view.cam_tilt_deg, up[j]);
+        seen[j] = {angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
+    }
+}
+
 }  // namespace
 
 VANTRO_VECTOR void sincos4(const double *x, double *s, double *c) noexcept
@@ -215,6 +483,14 @@ VANTRO_VECTOR void sincos4(const double *x, double *s, double *c) noexcept
     sincos_v(_mm256_loadu_pd(x), &vs, &vc);
     _mm256_storeu_pd(s, vs);
     _mm256_storeu_pd(c, vc);
+}
+
+VANTRO_VECTOR void atan4(const double *x, double *y) noexcept { _mm256_storeu_pd(y, atan_v(_mm256_loadu_pd(x))); }
+VANTRO_VECTOR void asin4(const double *x, double *y) noexcept { _mm256_storeu_pd(y, asin_v(_mm256_loadu_pd(x))); }
+
+void unproject_block(const InverseView<float> &view, const Screen *displayed, size_t n, Seen<float> *seen) noexcept
+{
+    unproject_block_v(view, displayed, n, seen, guard.load(std::memory_order_relaxed));
 }
 
 void directions(const ForwardView<float> &view, const float *pan_deg, const float *tilt_deg, size_t n,
@@ -242,6 +518,24 @@ void sincos4(const double *x, double *s, double *c) noexcept
 {
     for (int j = 0; j < 4; ++j)
         fm::sincos(x[j], &s[j], &c[j]);
+}
+
+void atan4(const double *x, double *y) noexcept
+{
+    for (int j = 0; j < 4; ++j)
+        y[j] = std::atan(x[j]);
+}
+
+void asin4(const double *x, double *y) noexcept
+{
+    for (int j = 0; j < 4; ++j)
+        y[j] = std::asin(x[j]);
+}
+
+void unproject_block(const InverseView<float> &view, const Screen *displayed, size_t n, Seen<float> *seen) noexcept
+{
+    for (size_t j = 0; j < n; ++j)
+        seen[j] = Inverse::unproject_point(view, displayed[j]);
 }
 
 void directions(const ForwardView<float> &view, const float *pan_deg, const float *tilt_deg, size_t n,

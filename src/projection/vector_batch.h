@@ -1,17 +1,21 @@
-// The forward float batches on x86-64 with AVX2 and FMA: stage 1 (the two
-// sine-cosine pairs of a point, most of a batch's time in the C library) four
-// points at a time, the other stages the scalar kernels' own.
+// The float batches on x86-64 with AVX2 and FMA: the math calls of a
+// conversion four points at a time, most of a batch's time in the C library.
+// Forward, stage 1 (the two sine-cosine pairs of a point) is vector, the
+// other stages the scalar kernels' own. Inverse, every math call of the
+// three stages is vector (the lens model's arc tangent or arc sine, the sine
+// of the off-axis angle, the tilt's arc sine and the pan's arc tangent), the
+// float arithmetic between them the scalar kernels' steps.
 //
-// The vector sine and cosine are this file's own (vector_batch.cpp), not the
-// C library's, so their doubles differ from it in the last bits. Stage 1
-// narrows each of them, or their product, to float at once, and a float has
-// 29 bits fewer than a double: a lane whose double lies farther from every
-// float rounding boundary than the two functions can differ narrows to the
-// same float as the C library's value would. A lane that does not (or whose
-// argument lies outside the reduction's range, or is NaN) runs the scalar
-// stage instead. The guard's bound is the largest distance measured between
-// the two over every float argument (tests/vector); the derivation for the
-// products is beside the guard in vector_batch.cpp.
+// The vector functions are this file's own (vector_batch.cpp), not the C
+// library's, so their doubles differ from it in the last bits. Each result
+// is narrowed to float at once, or after one product in double, and a float
+// has 29 bits fewer than a double: a lane whose double lies farther from
+// every float rounding boundary than the two functions can differ narrows to
+// the same float as the C library's value would. A lane that does not (or
+// whose argument lies outside the function's range, or is NaN) takes the C
+// library's call instead. The guard's bound is the largest distance measured
+// between the two over every float argument (tests/vector); the derivation
+// for the products is beside the guard in vector_batch.cpp.
 //
 // The path is chosen at run time: a CPU without AVX2 and FMA, and every
 // target other than x86-64, runs the scalar batch.
@@ -20,14 +24,20 @@
 #include <cstddef>
 
 #include "projection/forward.h"
+#include "projection/inverse.h"
 
 namespace vantro::projection::vector {
 
 // The largest distance, in units in the last place, the guard allows between
-// the vector sine or cosine of a widened float and the C library's, in every
-// variant of its math functions. tests/vector measures the true largest
-// distance over all floats and requires it below this.
+// a vector function of a widened float and the C library's, in every variant
+// of its math functions. tests/vector measures the true largest distance
+// over all floats the function takes and requires it below its bound.
 inline constexpr double sincos_guard_ulps = 4.0;
+inline constexpr double atan_guard_ulps = 4.0;
+inline constexpr double asin_guard_ulps = 4.0;
+// The one guard every lane is held to: the largest of them.
+inline constexpr double guard_ulps = 4.0;
+static_assert(guard_ulps >= sincos_guard_ulps && guard_ulps >= atan_guard_ulps && guard_ulps >= asin_guard_ulps);
 
 // Whether the vector path runs: this CPU has AVX2 and FMA, and no test has
 // turned it off.
@@ -35,7 +45,7 @@ bool enabled() noexcept;
 
 // Test switches, internal to the library's objects (never exported): the
 // scalar path on a CPU that has the vector one, and a guard of `ulps` in
-// place of sincos_guard_ulps (a wide one sends most lanes to the scalar
+// place of guard_ulps (a wide one sends most lanes to the scalar
 // stage). Not safe while another thread runs a batch.
 void force_scalar(bool on) noexcept;
 void set_guard_ulps(double ulps) noexcept;
@@ -48,6 +58,9 @@ inline constexpr double sincos_range = 512.0;
 // vector functions: the exhaustive measurement's access to them. Only when
 // enabled() (or the CPU has AVX2 and FMA).
 void sincos4(const double *x, double *s, double *c) noexcept;
+// atan of x[0..3], any doubles but NaN; asin of x[0..3], each |x| <= 1.
+void atan4(const double *x, double *y) noexcept;
+void asin4(const double *x, double *y) noexcept;
 bool cpu_has_vector() noexcept;
 
 // Stage 1 of the forward float kernels for n points: each direction the bits
@@ -75,6 +88,35 @@ void project_points(const ForwardView<float> &view, const float *pan_deg, const 
             angle[j] = Forward::off_axis(d[j].forward);
         for (size_t j = 0; j < n; ++j)
             out(start + j, Forward::finish(view, normalisers, d[j], angle[j]));
+    }
+}
+
+// Every stage of the inverse float kernels for n <= batch_block positions
+// on the screen: each seen[i] the bits of Inverse::unproject_point(view,
+// displayed[i]), but for which NaN a NaN is: that depends on which operand
+// of a sum or product of two NaNs the compiled code holds first, not on the
+// values, and the caller takes such a point from the single call. The view
+// has a field of view.
+void unproject_block(const InverseView<float> &view, const Screen *displayed, size_t n, Seen<float> *seen) noexcept;
+
+// Inverse::unproject_points for float, through unproject_block().
+template <class Place, class Out>
+void unproject_points(const InverseView<float> &view, size_t count, Place &&place, Out &&out)
+{
+    if (view.no_fov) {
+        for (size_t i = 0; i < count; ++i)
+            out(i, without_fov(view));
+        return;
+    }
+    Screen displayed[batch_block];
+    Seen<float> seen[batch_block];
+    for (size_t start = 0; start < count; start += batch_block) {
+        const size_t n = count - start < batch_block ? count - start : batch_block;
+        for (size_t j = 0; j < n; ++j)
+            displayed[j] = place(start + j);
+        unproject_block(view, displayed, n, seen);
+        for (size_t j = 0; j < n; ++j)
+            out(start + j, seen[j]);
     }
 }
 

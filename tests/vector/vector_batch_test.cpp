@@ -1,7 +1,7 @@
-// The vector path of the forward float batches against the scalar path on
-// the same CPU: random points, a guard so wide that nearly every lane goes
-// to the scalar stage, and arguments the vector reduction does not take.
-// Every result must carry the scalar batch's bits.
+// The vector path of the float batches against the scalar path on the same
+// CPU: random points, a guard so wide that nearly every lane goes to the
+// scalar stage, and arguments the vector functions do not take. Every result
+// must carry the scalar batch's bits.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -37,7 +37,7 @@ struct Restore {
     ~Restore()
     {
         force_scalar(false);
-        set_guard_ulps(projection::vector::sincos_guard_ulps);
+        set_guard_ulps(projection::vector::guard_ulps);
     }
 };
 
@@ -51,10 +51,7 @@ protected:
     Restore restore;
 };
 
-// Every NaN as one: the library promises which results are NaN, not their
-// sign or payload, and compilers differ in which operand's NaN an operation
-// passes on.
-uint32_t bits(float f) { return std::isnan(f) ? 0x7fc00000u : std::bit_cast<uint32_t>(f); }
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
 struct Results {
     std::vector<float> sx, sy, off_screen, off_pixel;
@@ -79,9 +76,15 @@ std::string first_difference(const vantro_context *c, const std::vector<float> &
     const Results v = run(c, pan, tilt);
     force_scalar(true);
     EXPECT_FALSE(projection::vector::enabled());
-    const Results s = run(c, pan, tilt);
+    Results s = run(c, pan, tilt);
     force_scalar(false);
     for (size_t i = 0; i < pan.size(); ++i) {
+        // A NaN must be the single call's, to the sign (which NaN a sum of
+        // two NaNs gives depends on the compiled operand order).
+        if (std::isnan(s.sx[i]) || std::isnan(s.sy[i]) || std::isnan(s.off_screen[i]))
+            s.off_screen[i] = vantro_ptz_to_screen(c, &s.sx[i], &s.sy[i], pan[i], tilt[i]);
+        if (std::isnan(s.off_pixel[i]))
+            s.off_pixel[i] = vantro_to_pixel_f2(c, &s.px[i], &s.py[i], pan[i], tilt[i]);
         if (bits(v.sx[i]) != bits(s.sx[i]) || bits(v.sy[i]) != bits(s.sy[i]) ||
             bits(v.off_screen[i]) != bits(s.off_screen[i]) || bits(v.off_pixel[i]) != bits(s.off_pixel[i]) ||
             v.px[i] != s.px[i] || v.py[i] != s.py[i])
@@ -163,7 +166,7 @@ TEST_F(VectorBatch, LanesThatFailTheGuardGiveTheScalarBits)
         random_points(c.ctx, g, 100'003, pan, tilt);
         set_guard_ulps(0x1p28);
         const std::string diff = first_difference(c.ctx, pan, tilt);
-        set_guard_ulps(projection::vector::sincos_guard_ulps);
+        set_guard_ulps(projection::vector::guard_ulps);
         ASSERT_EQ(diff, "") << model;
     }
 }
@@ -224,6 +227,168 @@ TEST_F(VectorBatch, PointsNearARoundingBoundaryGiveTheScalarBits)
                 ASSERT_EQ(first_difference(c.ctx, pan, tilt), "") << model << " lane " << lane;
             }
     }
+}
+
+// ---- the inverse batches ----
+
+struct Seen {
+    std::vector<float> pan, tilt, dpan, dtilt;
+};
+
+Seen run_inverse(const vantro_context *c, const std::vector<int> &px, const std::vector<int> &py)
+{
+    const size_t n = px.size();
+    Seen r{std::vector<float>(n), std::vector<float>(n), std::vector<float>(n), std::vector<float>(n)};
+    vantro_to_ptz_f_batch(c, r.pan.data(), r.tilt.data(), px.data(), py.data(), n);
+    vantro_to_ptz_f_rel_batch(c, r.dpan.data(), r.dtilt.data(), px.data(), py.data(), n);
+    return r;
+}
+
+// The first pixel where the vector and the scalar results part, or "". A
+// NaN must be the single call's, to the sign: which NaN a sum of two NaNs
+// gives depends on the compiled operand order, not on the values, and the
+// batches take such a point from the single call.
+std::string first_inverse_difference(const vantro_context *c, const std::vector<int> &px, const std::vector<int> &py)
+{
+    EXPECT_TRUE(projection::vector::enabled());
+    const Seen v = run_inverse(c, px, py);
+    force_scalar(true);
+    Seen s = run_inverse(c, px, py);
+    force_scalar(false);
+    for (size_t i = 0; i < px.size(); ++i) {
+        if (std::isnan(s.pan[i]) || std::isnan(s.tilt[i]))
+            vantro_to_ptz_f(c, &s.pan[i], &s.tilt[i], px[i], py[i]);
+        if (std::isnan(s.dpan[i]) || std::isnan(s.dtilt[i]))
+            vantro_to_ptz_f_rel(c, &s.dpan[i], &s.dtilt[i], px[i], py[i]);
+        if (bits(v.pan[i]) != bits(s.pan[i]) || bits(v.tilt[i]) != bits(s.tilt[i]) ||
+            bits(v.dpan[i]) != bits(s.dpan[i]) || bits(v.dtilt[i]) != bits(s.dtilt[i]))
+            return "pixel " + std::to_string(i) + " (" + std::to_string(px[i]) + ", " + std::to_string(py[i]) +
+                   "): bits " + std::to_string(bits(v.pan[i])) + "," + std::to_string(bits(v.tilt[i])) + " vs " +
+                   std::to_string(bits(s.pan[i])) + "," + std::to_string(bits(s.tilt[i]));
+    }
+    return "";
+}
+
+// Pixels over the picture and somewhat beyond it (where orthographic
+// corners have no direction), and a few far outside (equidistant angles
+// beyond the vector sine's range).
+void random_pixels(std::mt19937_64 &g, size_t n, std::vector<int> &px, std::vector<int> &py)
+{
+    auto in = [&](int lo, int hi) { return lo + static_cast<int>(g() % static_cast<uint64_t>(hi - lo + 1)); };
+    px.resize(n);
+    py.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (g() % 64 == 0) {
+            px[i] = in(-3'000'000, 3'000'000);
+            py[i] = in(-3'000'000, 3'000'000);
+        } else {
+            px[i] = in(-300, 1920 + 300);
+            py[i] = in(-200, 1080 + 200);
+        }
+    }
+}
+
+// 10^7 pixels over every model and rotation, cameras tilted over the zenith
+// and nadir among them, against the scalar batches.
+TEST_F(VectorBatch, RandomPixelsGiveTheScalarBits)
+{
+    constexpr int rotations[] = {0, 90, 180, 270};
+    constexpr size_t per_camera = 25'000;
+    constexpr size_t total = 10'000'000;
+    std::mt19937_64 g(126);
+    Context c;
+    std::vector<int> px, py;
+    size_t done = 0;
+    for (int round = 0; done < total; ++round) {
+        const int model = lens_models[round % lens_models.size()].code;
+        const int rotation = rotations[(round / lens_models.size()) % 4];
+        set_camera(c.ctx, g, model, rotation);
+        random_pixels(g, per_camera + static_cast<size_t>(round % 7), px, py);
+        const std::string diff = first_inverse_difference(c.ctx, px, py);
+        ASSERT_EQ(diff, "") << "model " << model << " rotation " << rotation;
+        done += px.size();
+    }
+}
+
+// With a guard wider than a float's spacing nearly every lane of every
+// vector function takes the C library's call: still the scalar bits.
+TEST_F(VectorBatch, InverseLanesThatFailTheGuardGiveTheScalarBits)
+{
+    std::mt19937_64 g(2126);
+    Context c;
+    std::vector<int> px, py;
+    for (const auto &model : lens_models)
+        for (int rotation : {0, 90}) {
+            set_camera(c.ctx, g, model.code, rotation);
+            random_pixels(g, 100'003, px, py);
+            set_guard_ulps(0x1p28);
+            const std::string diff = first_inverse_difference(c.ctx, px, py);
+            set_guard_ulps(projection::vector::guard_ulps);
+            ASSERT_EQ(diff, "") << model;
+        }
+}
+
+// Cameras whose pictures reach the poles and beyond, fields of view up to a
+// half turn, tilts of exactly +-90 and beyond, unlisted codes: every pixel of
+// a small picture, in every lane position (the picture's width is not a
+// multiple of four).
+TEST_F(VectorBatch, InverseEdgeCamerasGiveTheScalarBits)
+{
+    struct Camera {
+        int model;
+        float pan, tilt, hfov, vfov;
+    };
+    std::vector<Camera> cameras;
+    for (const auto &model : lens_models)
+        for (float tilt : {0.0f, 90.0f, -90.0f, 89.0f, 135.0f, -135.0f, 180.0f})
+            for (float fov : {1e-3f, 60.0f, 179.0f, 180.0f, 360.0f})
+                cameras.push_back({model.code, 170.0f, tilt, fov, fov * 0.75f});
+    cameras.push_back({7, -10.0f, 30.0f, 90.0f, 60.0f});
+    Context c;
+    constexpr int width = 37, height = 23;
+    std::vector<int> px, py;
+    for (int y = -2; y <= height + 2; ++y)
+        for (int x = -2; x <= width + 2; ++x) {
+            px.push_back(x);
+            py.push_back(y);
+        }
+    for (const Camera &cam : cameras) {
+        vantro_set_pantilt_f(c.ctx, cam.pan, cam.tilt);
+        vantro_set_horiz_fov_f(c.ctx, cam.hfov);
+        vantro_set_vert_fov_f(c.ctx, cam.vfov);
+        vantro_set_pic_dim(c.ctx, width, height);
+        vantro_set_pic_rot(c.ctx, 0);
+        vantro_set_projection_type(c.ctx, cam.model);
+        ASSERT_EQ(first_inverse_difference(c.ctx, px, py), "")
+            << "model " << cam.model << " tilt " << cam.tilt << " fov " << cam.hfov;
+    }
+    // A one-pixel picture and the farthest pixels: equidistant angles far
+    // beyond the vector sine's range.
+    const int far[] = {INT32_MIN, -(1 << 30), -1, 0, 1, 2, 1 << 30, INT32_MAX};
+    px.clear();
+    py.clear();
+    for (int y : far)
+        for (int x : far) {
+            px.push_back(x);
+            py.push_back(y);
+        }
+    for (const auto &model : lens_models) {
+        vantro_set_pantilt_f(c.ctx, 10.0f, 20.0f);
+        vantro_set_horiz_fov_f(c.ctx, 170.0f);
+        vantro_set_vert_fov_f(c.ctx, 120.0f);
+        vantro_set_pic_dim(c.ctx, 1, 1);
+        vantro_set_projection_type(c.ctx, model.code);
+        ASSERT_EQ(first_inverse_difference(c.ctx, px, py), "") << model;
+    }
+    // No picture: every position is infinite or NaN on the screen, in every
+    // rotation.
+    for (const auto &model : lens_models)
+        for (int rotation : {0, 90, 180, 270}) {
+            vantro_set_pic_dim(c.ctx, 0, 0);
+            vantro_set_pic_rot(c.ctx, rotation);
+            vantro_set_projection_type(c.ctx, model.code);
+            ASSERT_EQ(first_inverse_difference(c.ctx, px, py), "") << model << " rotation " << rotation;
+        }
 }
 
 }  // namespace
