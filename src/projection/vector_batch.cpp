@@ -1,4 +1,12 @@
 // The vector math calls of the float batches (vector_batch.h).
+//
+// The reductions and the polynomial and rational coefficients of sin, cos,
+// atan and asin are those of fdlibm, under its notice:
+//
+//   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
+//   Developed at SunPro, a Sun Microsystems, Inc. business.
+//   Permission to use, copy, modify, and distribute this software is freely
+//   granted, provided that this notice is preserved.
 #include "projection/vector_batch.h"
 
 #include <atomic>
@@ -61,7 +69,7 @@ constexpr double pio2_2 = 6.123233995736766e-17;
 constexpr double pio2_3 = -1.4973849048591698e-33;
 constexpr double two_over_pi = 0.6366197723675814;
 
-// Minimax polynomials of sin and cos on [-pi/4, pi/4].
+// Minimax polynomials of sin and cos on [-pi/4, pi/4] (fdlibm's kernels).
 constexpr double s1 = -1.66666666666666324348e-01;
 constexpr double s2 = 8.33333333332248946124e-03;
 constexpr double s3 = -1.98412698298579493134e-04;
