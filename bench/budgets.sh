@@ -94,6 +94,17 @@ math_variant() {
   fi
 }
 
+# Which path the float batches take on this CPU: the vector one with AVX2
+# and FMA (src/projection/vector_batch.h), counted by callgrind like the
+# rest, or the scalar one.
+batch_path() {
+  if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then
+    echo "vector (AVX2 and FMA)"
+  else
+    echo "scalar (no AVX2 and FMA)"
+  fi
+}
+
 # This machine's settings, one "target key value" line each.
 settings() {
   local libc
@@ -102,6 +113,7 @@ settings() {
   echo "x86-64 cc $("$(compiler bench C)" --version | head -1)"
   echo "x86-64 libc $("$libc" | head -1)"
   echo "x86-64 math $(math_variant)"
+  echo "x86-64 batches $(batch_path)"
   echo "arm c++ $("$(compiler bench-arm CXX)" --version | head -1)"
   echo "arm cc $("$(compiler bench-arm C)" --version | head -1)"
   echo "arm libc $(qemu-arm -L "$arm_sysroot" "$arm_sysroot/lib/libc.so.6" | head -1)"
