@@ -18,10 +18,48 @@ namespace {
 
 // Which NaN a result is (its sign) depends on which operand of a sum or
 // product of two NaNs the compiled code holds first, not on the values: the
-// vector path takes such a point from the single call.
+// vector path takes a point that ends in NaN from the single call,
+// single(i), which writes that point's outputs.
 bool ends_in_nan(const Projected<float> &p)
 {
     return std::isnan(p.screen.x) || std::isnan(p.screen.y) || std::isnan(p.off_axis_deg);
+}
+
+bool ends_in_nan(const Seen<float> &seen) { return std::isnan(seen.pan_deg) || std::isnan(seen.tilt_deg); }
+
+// The forward float batch on the vector path where it runs, else the scalar
+// one.
+template <class Out, class Single>
+void project_f(const ForwardView<float> &view, const float *pan, const float *tilt, size_t count, const Out &out,
+               const Single &single)
+{
+    if (!vector::enabled()) {
+        Forward::project_points(view, pan, tilt, count, out);
+        return;
+    }
+    vector::project_points(view, pan, tilt, count, [&](size_t i, const Projected<float> &p) {
+        if (ends_in_nan(p))
+            single(i);
+        else
+            out(i, p);
+    });
+}
+
+// The same for the inverse float batches.
+template <class Place, class Out, class Single>
+void unproject_f(const InverseView<float> &view, size_t count, const Place &place, const Out &out,
+                 const Single &single)
+{
+    if (!vector::enabled()) {
+        Inverse::unproject_points(view, count, place, out);
+        return;
+    }
+    vector::unproject_points(view, count, place, [&](size_t i, const Seen<float> &seen) {
+        if (ends_in_nan(seen))
+            single(i);
+        else
+            out(i, seen);
+    });
 }
 
 }  // namespace
@@ -39,18 +77,11 @@ VANTRO_API void vantro_ptz_to_screen_batch(const vantro_context *ctx, float *sx,
         if (off_axis != nullptr)
             off_axis[i] = p.off_axis_deg;
     };
-    if (vector::enabled())
-        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
-            if (ends_in_nan(p)) {
-                const float a = vantro_ptz_to_screen(ctx, &sx[i], &sy[i], pan[i], tilt[i]);  // its NaN, bit for bit
-                if (off_axis != nullptr)
-                    off_axis[i] = a;
-            } else {
-                out(i, p);
-            }
-        });
-    else
-        Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
+    project_f(Forward::view_f(*ctx), pan, tilt, count, out, [&](size_t i) {
+        const float a = vantro_ptz_to_screen(ctx, &sx[i], &sy[i], pan[i], tilt[i]);
+        if (off_axis != nullptr)
+            off_axis[i] = a;
+    });
 }
 
 VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int *py, float *off_axis,
@@ -65,18 +96,11 @@ VANTRO_API void vantro_to_pixel_f2_batch(const vantro_context *ctx, int *px, int
         if (off_axis != nullptr)
             off_axis[i] = p.off_axis_deg;
     };
-    if (vector::enabled())
-        vector::project_points(Forward::view_f(*ctx), pan, tilt, count, [&](size_t i, const Projected<float> &p) {
-            if (ends_in_nan(p)) {
-                const float a = vantro_to_pixel_f2(ctx, &px[i], &py[i], pan[i], tilt[i]);  // its NaN, bit for bit
-                if (off_axis != nullptr)
-                    off_axis[i] = a;
-            } else {
-                out(i, p);
-            }
-        });
-    else
-        Forward::project_points(Forward::view_f(*ctx), pan, tilt, count, out);
+    project_f(Forward::view_f(*ctx), pan, tilt, count, out, [&](size_t i) {
+        const float a = vantro_to_pixel_f2(ctx, &px[i], &py[i], pan[i], tilt[i]);
+        if (off_axis != nullptr)
+            off_axis[i] = a;
+    });
 }
 
 VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, float *tilt, const int *px,
@@ -89,15 +113,8 @@ VANTRO_API void vantro_to_ptz_f_batch(const vantro_context *ctx, float *pan, flo
         pan[i] = seen.pan_deg;
         tilt[i] = seen.tilt_deg;
     };
-    if (vector::enabled())
-        vector::unproject_points(Inverse::view_f(*ctx), count, place, [&](size_t i, const Seen<float> &seen) {
-            if (std::isnan(seen.pan_deg) || std::isnan(seen.tilt_deg))
-                vantro_to_ptz_f(ctx, &pan[i], &tilt[i], px[i], py[i]);  // its NaN, bit for bit
-            else
-                out(i, seen);
-        });
-    else
-        Inverse::unproject_points(Inverse::view_f(*ctx), count, place, out);
+    unproject_f(Inverse::view_f(*ctx), count, place, out,
+                [&](size_t i) { vantro_to_ptz_f(ctx, &pan[i], &tilt[i], px[i], py[i]); });
 }
 
 VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan, float *dtilt, const int *px,
@@ -111,15 +128,8 @@ VANTRO_API void vantro_to_ptz_f_rel_batch(const vantro_context *ctx, float *dpan
         dpan[i] = angles::reduce_turn_once(seen.pan_deg - view.cam_pan_deg);
         dtilt[i] = angles::reduce_turn_once(seen.tilt_deg - view.cam_tilt_deg);
     };
-    if (vector::enabled())
-        vector::unproject_points(view, count, place, [&](size_t i, const Seen<float> &seen) {
-            if (std::isnan(seen.pan_deg) || std::isnan(seen.tilt_deg))
-                vantro_to_ptz_f_rel(ctx, &dpan[i], &dtilt[i], px[i], py[i]);  // its NaN, bit for bit
-            else
-                out(i, seen);
-        });
-    else
-        Inverse::unproject_points(view, count, place, out);
+    unproject_f(view, count, place, out,
+                [&](size_t i) { vantro_to_ptz_f_rel(ctx, &dpan[i], &dtilt[i], px[i], py[i]); });
 }
 
 // ---- fixed point ---------------------------------------------------------
