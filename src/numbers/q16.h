@@ -225,10 +225,18 @@ inline q16 q16_div(q16 a, q16 b)
 // division. In 32 bits, where x +- 1 would overflow at the ends: for x >= 0
 // that is x / 2 rounded up, the shift plus the bit shifted out; for x < 0 it
 // is -(|x| + 1) / 2 truncated, minus |x| / 2 rounded up, which is x / 2
-// rounded down: the arithmetic shift alone.
+// rounded down: the arithmetic shift alone. On ARM the bit shifted out is
+// added through a mask of the sign (x with its bits cleared where x < 0),
+// which needs no compare and no conditional instructions; x86-64's compiler
+// does better with the choice.
 constexpr q16 q16_halve(q16 x)
 {
+#if defined(__arm__)
+    const uint32_t kept = static_cast<uint32_t>(x) & ~static_cast<uint32_t>(x >> 31);
+    return (x >> 1) + static_cast<q16>(kept & 1u);
+#else
     return x < 0 ? x >> 1 : (x >> 1) + (x & 1);
+#endif
 }
 // The product with 2, which is exact (the rounding adds less than one raw
 // unit to an even number) and wraps as the sum does: the sum.

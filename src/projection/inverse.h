@@ -355,22 +355,23 @@ struct InverseKernels {
     // ---- stage 3: tilt and pan (arc sine, arc tangent), float in both ----
 
     // The tilt and the pan offset of a unit direction (right, up, forward)
-    // seen by a camera whose tilt is cam_tilt_deg (over: beyond +-90).
-    [[gnu::always_inline]] static Bearing bearing_of(float right, float up, float forward, bool over,
-                                                     float cam_tilt_deg)
+    // seen by a camera whose tilt is cam_tilt_deg (over: beyond +-90), with
+    // up within [-1, 1]. on_axis: right and forward are both 0;
+    // behind_off_axis(): the direction lies past the zenith or nadir, asked
+    // only when it is not on_axis.
+    template <class Behind>
+    [[gnu::always_inline]] static Bearing bearing_of(float right, float up, float forward, bool on_axis,
+                                                     Behind &&behind_off_axis, bool over, float cam_tilt_deg)
     {
-        // Rounding can carry the elevation sine just past 1 near the zenith;
-        // asin would give NaN for a perfectly valid position.
-        up = fm::clamp_unit(up);
         Bearing b{to_degrees_wide(M::asin(static_cast<double>(up))), 0.0f, false};
-        bool behind;  // the direction lies past the zenith or nadir
-        if (forward == 0.0f && right == 0.0f) {
+        bool behind;
+        if (on_axis) {
             b.on_axis = true;
             behind = over;
         } else {
             // forward 0 gives +-inf and so +-90.
             b.offset_deg = to_degrees_wide(M::atan(static_cast<double>(right / forward)));
-            behind = over ? forward >= 0.0f : forward < 0.0f;
+            behind = behind_off_axis();
         }
         if (behind)
             b.tilt_deg = past_the_pole(b.tilt_deg, cam_tilt_deg, up);
@@ -379,14 +380,27 @@ struct InverseKernels {
 
     static Seen<float> finish(const InverseView<float> &view, const TurnedDirection<float> &d)
     {
-        const Bearing b = bearing_of(d.right, d.up, d.forward, view.over, view.cam_tilt_deg);
+        // Rounding can carry the elevation sine just past 1 near the zenith;
+        // asin would give NaN for a perfectly valid position.
+        const auto behind = [&] { return view.over ? d.forward >= 0.0f : d.forward < 0.0f; };
+        const Bearing b = bearing_of(d.right, fm::clamp_unit(d.up), d.forward, d.forward == 0.0f && d.right == 0.0f,
+                                     behind, view.over, view.cam_tilt_deg);
         return {angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
     }
 
     [[gnu::always_inline]] static Seen<q16> finish(const InverseView<q16> &view, const TurnedDirection<q16> &d)
     {
-        const Bearing b = bearing_of(q16_to_float(d.right), q16_to_float(d.up), q16_to_float(d.forward), view.over,
-                                     view.cam_tilt_f);
+        // The tests are on the raw values. The factor of q16_to_float is
+        // 2^-16 and the float of a nonzero raw value is at least 1 in
+        // magnitude, so the product is zero exactly when the raw value is and
+        // otherwise has its sign; the float is monotonic in the raw value and
+        // +-2^16 are floats, so the float is beyond +-1 exactly when the raw
+        // value is beyond +-2^16, and the clamped raw value converts to the
+        // clamped float.
+        const q16 up = d.up > q16_one ? q16_one : (d.up < -q16_one ? -q16_one : d.up);
+        const auto behind = [&] { return view.over ? d.forward >= 0 : d.forward < 0; };
+        const Bearing b = bearing_of(q16_to_float(d.right), q16_to_float(up), q16_to_float(d.forward),
+                                     (d.forward | d.right) == 0, behind, view.over, view.cam_tilt_f);
         const q16 pan_deg = b.on_axis ? view.cam_pan_deg : q16_add(view.cam_pan_deg, q16_from_float(b.offset_deg));
         return {angles::wrap_once(pan_deg), q16_from_float(b.tilt_deg)};
     }

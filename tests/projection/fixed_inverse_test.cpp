@@ -246,6 +246,25 @@ TEST(ToPtzX, SmallAngleRuleEndsAtRaw6553)
     }
 }
 
+// A direction across the camera's view (forward exactly 0, right not) lies
+// past the zenith or nadir on a camera tilted over and not on an upright
+// one, as in the float kernel, which meets a forward of 0.0f there.
+TEST(ToPtzX, ForwardZeroOffAxisIsPastThePoleOnlyWhenTiltedOver)
+{
+    using vantro::projection::Inverse;
+    for (q16 tilt : {deg(20), deg(-20), deg(120), deg(-120)}) {
+        FixedView v;
+        vantro_set_pantilt_x(v.ctx, deg(10), tilt);
+        const vantro::projection::TurnedDirection<q16> d{vantro::q16_half, 0x4000, 0};
+        const auto seen = Inverse::finish(Inverse::view_x(*v.ctx), d);
+        const bool past = seen.tilt_deg > vantro::q16_deg90 || seen.tilt_deg < -vantro::q16_deg90;
+        EXPECT_EQ(past, tilt > vantro::q16_deg90 || tilt < -vantro::q16_deg90) << tilt;
+        const auto fseen = Inverse::finish(Inverse::view_f(*v.ctx), {0.5f, 0.25f, 0.0f});
+        EXPECT_EQ(seen.tilt_deg, vantro::q16_from_float(fseen.tilt_deg)) << tilt;
+        EXPECT_EQ(seen.pan_deg, vantro::q16_from_float(fseen.pan_deg)) << tilt;
+    }
+}
+
 // Narrow fields of view on odd cameras, through every form that runs the
 // inverse: absolute, relative, and both batches.
 TEST(ToPtzX, NarrowFieldOfViewInEveryForm)
