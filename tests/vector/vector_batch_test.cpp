@@ -133,25 +133,36 @@ void random_points(const vantro_context *c, std::mt19937_64 &g, size_t n, std::v
     }
 }
 
-// 10^7 points over every model and rotation, against the scalar batch.
-TEST_F(VectorBatch, RandomPointsGiveTheScalarBits)
+// Cameras of every model and rotation in turn, drawn from g, until 10^7
+// points have run: each round draws a camera and gives run(c, n) about
+// 25,000 points to check, which returns the first difference or "".
+template <class Run>
+void over_random_cameras(std::mt19937_64 &g, const Run &run)
 {
     constexpr int rotations[] = {0, 90, 180, 270};
     constexpr size_t per_camera = 25'000;
     constexpr size_t total = 10'000'000;
-    std::mt19937_64 g(26);
     Context c;
-    std::vector<float> pan, tilt;
     size_t done = 0;
     for (int round = 0; done < total; ++round) {
         const int model = lens_models[round % lens_models.size()].code;
         const int rotation = rotations[(round / lens_models.size()) % 4];
         set_camera(c.ctx, g, model, rotation);
-        random_points(c.ctx, g, per_camera + static_cast<size_t>(round % 7), pan, tilt);
-        const std::string diff = first_difference(c.ctx, pan, tilt);
-        ASSERT_EQ(diff, "") << "model " << model << " rotation " << rotation;
-        done += pan.size();
+        const size_t n = per_camera + static_cast<size_t>(round % 7);
+        ASSERT_EQ(run(c.ctx, n), "") << "model " << model << " rotation " << rotation;
+        done += n;
     }
+}
+
+// 10^7 points over every model and rotation, against the scalar batch.
+TEST_F(VectorBatch, RandomPointsGiveTheScalarBits)
+{
+    std::mt19937_64 g(26);
+    std::vector<float> pan, tilt;
+    over_random_cameras(g, [&](vantro_context *c, size_t n) {
+        random_points(c, g, n, pan, tilt);
+        return first_difference(c, pan, tilt);
+    });
 }
 
 // With a guard wider than a float's spacing nearly every lane takes the
@@ -292,22 +303,12 @@ void random_pixels(std::mt19937_64 &g, size_t n, std::vector<int> &px, std::vect
 // and nadir among them, against the scalar batches.
 TEST_F(VectorBatch, RandomPixelsGiveTheScalarBits)
 {
-    constexpr int rotations[] = {0, 90, 180, 270};
-    constexpr size_t per_camera = 25'000;
-    constexpr size_t total = 10'000'000;
     std::mt19937_64 g(126);
-    Context c;
     std::vector<int> px, py;
-    size_t done = 0;
-    for (int round = 0; done < total; ++round) {
-        const int model = lens_models[round % lens_models.size()].code;
-        const int rotation = rotations[(round / lens_models.size()) % 4];
-        set_camera(c.ctx, g, model, rotation);
-        random_pixels(g, per_camera + static_cast<size_t>(round % 7), px, py);
-        const std::string diff = first_inverse_difference(c.ctx, px, py);
-        ASSERT_EQ(diff, "") << "model " << model << " rotation " << rotation;
-        done += px.size();
-    }
+    over_random_cameras(g, [&](vantro_context *c, size_t n) {
+        random_pixels(g, n, px, py);
+        return first_inverse_difference(c, px, py);
+    });
 }
 
 // With a guard wider than a float's spacing nearly every lane of every
