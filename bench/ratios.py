@@ -10,9 +10,11 @@ The run opens with the goals side by side: the float single-point ratios
 (time / floor), the fixed-point ratios on 32-bit ARM (instructions / floor,
 counted under qemu-arm by bench/count-instructions-arm.sh after the timings,
 so that the counting does not disturb them) and every batch against OpenCV's
-batch plus the pan/tilt conversion. The ARM counts need the bench-arm build
-and qemu-arm, OpenCV's columns an OpenCV the bench build found; without them
-those rows say so and the rest is printed as usual. The full tables follow.
+batch plus the pan/tilt conversion (the float batches against the goal of
+coming in below it, the fixed-point ones beside it for comparison). The ARM
+counts need the bench-arm build and qemu-arm, OpenCV's columns an OpenCV the
+bench build found; without them those rows say so and the rest is printed as
+usual. The full tables follow.
 
 usage: bench/ratios.py [build/bench/bench/vantro_bench] [--runs R] [--repetitions N] [--min-time S]
                        [--arm-exe build/bench-arm/bench/vantro_count | --no-arm] [--arm-jobs J]
@@ -161,6 +163,10 @@ def summary(best, arm, arm_missing):
 
     def row(label, m, measure, ours, theirs, goal, strict=False, digits=1):
         r = ours / theirs
+        if goal is None:
+            print(f"| {label} | {MODELS[m]} | {measure} | {ours:.{digits}f} | {theirs:.{digits}f} | {r:.2f} "
+                  f"| | for comparison |")
+            return
         ok = r < goal if strict else r <= goal
         sign = "<" if strict else "<="
         print(f"| {label} | {MODELS[m]} | {measure} | {ours:.{digits}f} | {theirs:.{digits}f} | {r:.2f} "
@@ -180,13 +186,16 @@ def summary(best, arm, arm_missing):
                 if c in arm and f in arm:
                     row(f"`{name}`", m, "ARM instructions / floor", arm[c], arm[f], goal_of(goal, m))
     opencv = False
-    for conv, cv, user_name, _ in BATCHES:
+    for conv, cv, user_name, floor in BATCHES:
         user = best.get(user_name)
+        # The goal is the float batches'; the fixed-point ones are shown beside
+        # the same OpenCV totals for comparison.
+        goal = 1.0 if floor is not None else None
         for m in MODELS:
             ours, ocv = best.get(f"{conv}/{m}"), best.get(f"{cv}/{m}")
             if ours is not None and ocv is not None and user is not None:
                 opencv = True
-                row(f"`vantro_{conv}`", m, "ns per point / OpenCV + conversion", ours, ocv + user, 1.0, strict=True)
+                row(f"`vantro_{conv}`", m, "ns per point / OpenCV + conversion", ours, ocv + user, goal, strict=True)
     if not opencv:
         print("| batches against OpenCV | | ns per point | | | | | not measured: the bench build found no OpenCV |")
     print()
