@@ -307,11 +307,8 @@ struct ForwardKernels {
 
     // ---- stage 3: the lens law, the normalisation, the position ----
 
-    // The law of the point (the code's row, or the near-right-angle one) at
-    // its angle, and its normalisers.
-    // The law's value at theta: `radius(Law{}, fell_back)` gives it, the
-    // row's own radius unless a batch has computed the code's own law
-    // already.
+    // The law's value at theta, radius(Law{}, fell_back, theta): the row's
+    // own, unless a batch has computed the code's own law already.
     struct OwnRadius {
         template <class Law, class FellBack, class N>
         [[gnu::always_inline]] N operator()(Law, FellBack, N theta) const
@@ -320,6 +317,8 @@ struct ForwardKernels {
         }
     };
 
+    // The law of the point (the code's row, or the near-right-angle one) at
+    // its angle, and its normalisers.
     template <class N, class Normalisers, class Radius = OwnRadius>
     [[gnu::always_inline]] static LawValues<N> law_values(int code, const Normalisers &normalisers, N theta,
                                                           bool is_radial, const Radius &radius = {})
