@@ -1,7 +1,7 @@
 // The vector math calls of the float batches (vector_batch.h).
 //
 // The reductions and the polynomial and rational coefficients of sin, cos,
-// atan and asin are those of fdlibm, under its notice:
+// tan, atan and asin are those of fdlibm, under its notice:
 //
 //   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
 //   Developed at SunPro, a Sun Microsystems, Inc. business.

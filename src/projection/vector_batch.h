@@ -16,8 +16,8 @@
 // the same float as the C library's value would. A lane that does not (or
 // whose argument lies outside the function's range, or is NaN) takes the C
 // library's call instead. The guard's bound is the largest distance measured
-// between the two over every float argument (tests/vector); the derivation
-// for the products is beside the guard in vector_batch.cpp.
+// between the two over every argument a batch passes (tests/vector); the
+// derivation for the products is beside the guard in vector_batch.cpp.
 //
 // The path is chosen at run time: a CPU without AVX2 and FMA, and every
 // target other than x86-64, runs the scalar batch.
