@@ -307,26 +307,35 @@ struct ForwardKernels {
 
     // ---- stage 3: the lens law, the normalisation, the position ----
 
+    // The law's value at theta, radius(Law{}, fell_back, theta): the row's
+    // own, unless a batch has computed the code's own law already.
+    struct OwnRadius {
+        template <class Law, class FellBack, class N>
+        [[gnu::always_inline]] N operator()(Law, FellBack, N theta) const
+        {
+            return Law::radius(theta);
+        }
+    };
+
     // The law of the point (the code's row, or the near-right-angle one) at
     // its angle, and its normalisers.
-    template <class N, class Normalisers>
+    template <class N, class Normalisers, class Radius = OwnRadius>
     [[gnu::always_inline]] static LawValues<N> law_values(int code, const Normalisers &normalisers, N theta,
-                                                          bool is_radial)
+                                                          bool is_radial, const Radius &radius = {})
     {
         return with_forward_law<M>(code, theta, [&](auto law, auto fell_back) {
-            using Law = decltype(law);
-            return LawValues<N>{is_radial ? Law::radius(theta) : N{}, normalisers.get(law, fell_back)};
+            return LawValues<N>{is_radial ? radius(law, fell_back, theta) : N{}, normalisers.get(law, fell_back)};
         });
     }
 
-    template <class Normalisers>
+    template <class Normalisers, class Radius = OwnRadius>
     [[gnu::always_inline]] static Projected<float> finish(const ForwardView<float> &view,
                                                           const Normalisers &normalisers, CamDirection<float> d,
-                                                          OffAxis<double, float> angle)
+                                                          OffAxis<double, float> angle, const Radius &radius = {})
     {
         const float theta_rad = angle.theta_rad;
         const bool is_radial = beyond_small_angle(theta_rad);
-        const LawValues<float> law = law_values(view.code, normalisers, theta_rad, is_radial);
+        const LawValues<float> law = law_values(view.code, normalisers, theta_rad, is_radial, radius);
         float right = d.right;
         float up = d.up;
         if (is_radial) {

@@ -1,7 +1,7 @@
 // The vector math calls of the float batches (vector_batch.h).
 //
 // The reductions and the polynomial and rational coefficients of sin, cos,
-// atan and asin are those of fdlibm, under its notice:
+// tan, atan and asin are those of fdlibm, under its notice:
 //
 //   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
 //   Developed at SunPro, a Sun Microsystems, Inc. business.
@@ -238,6 +238,89 @@ VANTRO_VECTOR inline __m256d asin_v(__m256d x)
     const __m256d y = _mm256_fmadd_pd(base, _mm256_div_pd(p, q), base);
     const __m256d folded = _mm256_sub_pd(splat(as_pio2_hi), _mm256_sub_pd(_mm256_add_pd(y, y), splat(as_pio2_lo)));
     return _mm256_or_pd(_mm256_blendv_pd(y, folded, large), sign);
+}
+
+// tan by fdlibm's: x reduced by pi/2 to r + y (|r| <= pi/4, y the part of
+// the remainder r cannot hold), k the nearest multiple, then fdlibm's
+// __kernel_tan with its coefficients: an odd polynomial in r of degree 27,
+// r folded to pi/4 - |r| from 0.6744 up, and for odd k -1/tan(r) with the
+// division carried past its rounding. |x| <= sincos_range, not NaN.
+constexpr double tan_t[] = {3.33333333333334091986e-01,  1.33333333333201242699e-01,  5.39682539762260521377e-02,
+                            2.18694882948595424599e-02,  8.86323982359930005737e-03,  3.59207910759131235356e-03,
+                            1.45620945432529025516e-03,  5.88041240820264096874e-04,  2.46463134818469906812e-04,
+                            7.81794442939557092300e-05,  7.14072491382608190305e-05,  -1.85586374855275456654e-05,
+                            2.59073051863633712884e-05};
+constexpr double tan_pio4 = 7.85398163397448278999e-01;
+constexpr double tan_pio4lo = 3.06161699786838301793e-17;
+// fdlibm's bound of the fold, high word 0x3FE59428 (about 0.6744).
+constexpr double tan_fold = 0x1.59428p-1;
+
+// The high 32 bits of each lane, the low ones cleared.
+VANTRO_VECTOR inline __m256d high_part(__m256d v)
+{
+    return _mm256_and_pd(v, _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFF00000000ull))));
+}
+
+VANTRO_VECTOR inline __m256d tan_v(__m256d x)
+{
+    const __m256d k = _mm256_round_pd(_mm256_mul_pd(x, splat(two_over_pi)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    // x - k p1 is exact (see pio2_1); k p2 and its rounding error exactly,
+    // the difference and its rounding error exactly (|x - k p1| exceeds
+    // |k p2| once k is not 0), then the remainder renormalised to r + y.
+    const __m256d r1 = _mm256_fnmadd_pd(k, splat(pio2_1), x);
+    const __m256d t = _mm256_mul_pd(k, splat(pio2_2));
+    const __m256d t_err = _mm256_fmsub_pd(k, splat(pio2_2), t);
+    const __m256d r2 = _mm256_sub_pd(r1, t);
+    const __m256d y2 = _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(r1, r2), t), _mm256_fmadd_pd(k, splat(pio2_3), t_err));
+    const __m256d r0 = _mm256_add_pd(r2, y2);
+    const __m256d y0 = _mm256_sub_pd(y2, _mm256_sub_pd(r0, r2));
+
+    // __kernel_tan(r0, y0, iy), iy = 1 for even k and -1 for odd.
+    const __m256d sign = _mm256_and_pd(r0, splat(-0.0));
+    const __m256d folds = _mm256_cmp_pd(_mm256_andnot_pd(splat(-0.0), r0), splat(tan_fold), _CMP_GE_OQ);
+    const __m256d one = splat(1.0);
+    const __m256d fold_x = _mm256_sub_pd(splat(tan_pio4), _mm256_xor_pd(r0, sign));
+    const __m256d fold_w = _mm256_sub_pd(splat(tan_pio4lo), _mm256_xor_pd(y0, sign));
+    const __m256d xr = _mm256_blendv_pd(r0, _mm256_add_pd(fold_x, fold_w), folds);
+    const __m256d yr = _mm256_blendv_pd(y0, _mm256_setzero_pd(), folds);
+    const __m256d z = _mm256_mul_pd(xr, xr);
+    const __m256d w = _mm256_mul_pd(z, z);
+    __m256d p_odd = _mm256_fmadd_pd(splat(tan_t[11]), w, splat(tan_t[9]));
+    p_odd = _mm256_fmadd_pd(p_odd, w, splat(tan_t[7]));
+    p_odd = _mm256_fmadd_pd(p_odd, w, splat(tan_t[5]));
+    p_odd = _mm256_fmadd_pd(p_odd, w, splat(tan_t[3]));
+    p_odd = _mm256_fmadd_pd(p_odd, w, splat(tan_t[1]));
+    __m256d p_even = _mm256_fmadd_pd(splat(tan_t[12]), w, splat(tan_t[10]));
+    p_even = _mm256_fmadd_pd(p_even, w, splat(tan_t[8]));
+    p_even = _mm256_fmadd_pd(p_even, w, splat(tan_t[6]));
+    p_even = _mm256_fmadd_pd(p_even, w, splat(tan_t[4]));
+    p_even = _mm256_fmadd_pd(p_even, w, splat(tan_t[2]));
+    p_even = _mm256_mul_pd(z, p_even);
+    const __m256d s = _mm256_mul_pd(z, xr);
+    __m256d rr = _mm256_add_pd(yr, _mm256_mul_pd(z, _mm256_add_pd(_mm256_mul_pd(s, _mm256_add_pd(p_odd, p_even)), yr)));
+    rr = _mm256_add_pd(rr, _mm256_mul_pd(splat(tan_t[0]), s));
+    const __m256d sum = _mm256_add_pd(xr, rr);
+
+    const __m256d odd = _mm256_castsi256_pd(
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_cvtepi32_epi64(_mm256_cvtpd_epi32(k)), _mm256_set1_epi64x(1)),
+                           _mm256_set1_epi64x(1)));
+    const __m256d iy = _mm256_blendv_pd(one, splat(-1.0), odd);
+    // Folded: iy - 2 (x - (w^2 / (w + iy) - r)), signed as r0.
+    const __m256d folded = _mm256_xor_pd(
+        _mm256_sub_pd(iy, _mm256_mul_pd(splat(2.0), _mm256_sub_pd(xr, _mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(sum, sum), _mm256_add_pd(sum, iy)), rr)))),
+        sign);
+    // Not folded, odd k: -1 / (x + r) with the quotient's error carried on.
+    const __m256d sum_hi = high_part(sum);
+    const __m256d v = _mm256_sub_pd(rr, _mm256_sub_pd(sum_hi, xr));
+    const __m256d a = _mm256_div_pd(splat(-1.0), sum);
+    const __m256d a_hi = high_part(a);
+    const __m256d e = _mm256_add_pd(one, _mm256_mul_pd(a_hi, sum_hi));
+    const __m256d inverse = _mm256_add_pd(a_hi, _mm256_mul_pd(a, _mm256_add_pd(e, _mm256_mul_pd(a_hi, v))));
+    __m256d y = _mm256_blendv_pd(_mm256_blendv_pd(sum, inverse, odd), folded, folds);
+
+    // Below 2^-27 tan x rounds to x, which keeps the sign of a zero.
+    const __m256d tiny = _mm256_cmp_pd(_mm256_andnot_pd(splat(-0.0), x), splat(0x1p-27), _CMP_LT_OQ);
+    return _mm256_blendv_pd(y, x, tiny);
 }
 
 // The lanes of v that narrow to the float the C library's value narrows to,
@@ -517,6 +600,125 @@ void directions(const ForwardView<float> &view, const float *pan_deg, const floa
         out[i] = Forward::direction(view, pan_deg[i], tilt_deg[i]);
 }
 
+namespace {
+
+// Stage 2 of four directions, as Forward::off_axis: r = sqrt(max(0, 1 -
+// (double)(forward * forward))) and theta = (float)asin(r).
+//
+// Bounds. The arc sine's argument r is not a widened float, but it is a
+// function of one float, ff = forward * forward: the square, the difference
+// in double and the square root each round correctly, in the vector code as
+// in the scalar one, so both paths hold the same double r. Every r a batch
+// can pass is r(ff) for a float ff in [0, 1] (an ff above 1, infinity
+// included, gives 0, as ff = 1 does); tests/vector measures the vector arc
+// sine against the C library's at r(ff) for every such ff, and the largest
+// distance is below off_axis_guard_ulps. theta is the arc sine narrowed at
+// once: narrows_alike with guard_of(E) as for a widened float. A NaN
+// forward takes the scalar stage. Returns the lanes it filled in.
+VANTRO_VECTOR int off_axes4(const CamDirection<float> *d, OffAxis<double, float> *out, double guard_rel)
+{
+    const __m256d g = splat(guard_rel);
+    const __m128 forward = _mm_setr_ps(d[0].forward, d[1].forward, d[2].forward, d[3].forward);
+    const __m256d ff = _mm256_cvtps_pd(_mm_mul_ps(forward, forward));
+    const int takes = _mm256_movemask_pd(_mm256_cmp_pd(ff, ff, _CMP_ORD_Q));
+    const __m256d r = _mm256_sqrt_pd(_mm256_max_pd(_mm256_sub_pd(splat(1.0), ff), _mm256_setzero_pd()));
+    const __m256d v = asin_v(r);
+    const int good = narrows_alike(v, g) & takes;
+    alignas(32) double r_out[4];
+    alignas(16) float theta[4];
+    _mm256_store_pd(r_out, r);
+    _mm_store_ps(theta, _mm256_cvtpd_ps(v));
+    for (int j = 0; j < 4; ++j)
+        if (good & (1 << j))
+            out[j] = {r_out[j], theta[j]};
+    return good;
+}
+
+// The lanes of x in [small_angle_rad, tan_limit]: the angles whose law value
+// the position uses (a smaller one is not scaled by the law).
+struct TanV {
+    VANTRO_VECTOR __m256d operator()(__m256d x) const { return tan_v(x); }
+    VANTRO_VECTOR static int takes(__m256d x)
+    {
+        return _mm256_movemask_pd(
+            _mm256_and_pd(_mm256_cmp_pd(x, splat(static_cast<double>(small_angle_rad)), _CMP_GE_OQ),
+                          _mm256_cmp_pd(x, splat(tan_limit), _CMP_LE_OQ)));
+    }
+};
+
+struct SinOfAngleV {
+    VANTRO_VECTOR __m256d operator()(__m256d x) const
+    {
+        __m256d s, c;
+        sincos_v(x, &s, &c);
+        return s;
+    }
+    VANTRO_VECTOR static int takes(__m256d x) { return TanV::takes(x); }
+};
+
+// The code's own law at each of n angles, law(theta) = (float)f((double)theta):
+// f4 four at a time through the guard, the C library's `scalar` for a lane
+// that fails it or that f4 does not take and whose value the position uses
+// (beyond_small_angle; NaN among them). The value is narrowed at once and
+// the position's double arithmetic takes that float, the same in both
+// paths: the narrowing rule alone decides the bits.
+template <class F4, class Scalar>
+VANTRO_VECTOR void radii(const float *theta, size_t n, float *out, double guard_rel, F4 f4, Scalar scalar)
+{
+    const __m256d g = splat(guard_rel);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(theta + i));
+        const __m256d v = f4(x);
+        const int good = narrows_alike(v, g) & F4::takes(x);
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v));
+        if (good != 0xF)
+            for (size_t j = 0; j < 4; ++j)
+                if ((good & (1 << j)) == 0 && beyond_small_angle(theta[i + j]))
+                    out[i + j] = scalar(theta[i + j]);
+    }
+    for (; i < n; ++i)
+        if (beyond_small_angle(theta[i]))
+            out[i] = scalar(theta[i]);
+}
+
+}  // namespace
+
+VANTRO_VECTOR void tan4(const double *x, double *y) noexcept { _mm256_storeu_pd(y, tan_v(_mm256_loadu_pd(x))); }
+
+void off_axes(const CamDirection<float> *d, size_t n, OffAxis<double, float> *out) noexcept
+{
+    const double g = guard.load(std::memory_order_relaxed);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const int good = off_axes4(d + i, out + i, g);
+        if (good != 0xF)
+            for (size_t j = 0; j < 4; ++j)
+                if ((good & (1 << j)) == 0)
+                    out[i + j] = Forward::off_axis(d[i + j].forward);
+    }
+    for (; i < n; ++i)
+        out[i] = Forward::off_axis(d[i].forward);
+}
+
+void law_radii(int code, const OffAxis<double, float> *angle, size_t n, float *g_out) noexcept
+{
+    float theta[batch_block];
+    for (size_t j = 0; j < n; ++j)
+        theta[j] = angle[j].theta_rad;
+    const double g = guard.load(std::memory_order_relaxed);
+    with_lens_model<RealMath>(code, [&](auto model) {
+        using Model = decltype(model);
+        if constexpr (std::is_same_v<Model, Orthographic<>>)
+            radii(theta, n, g_out, g, SinOfAngleV{}, fm::sinf);
+        else if constexpr (std::is_base_of_v<Rectilinear<>, Model>)
+            radii(theta, n, g_out, g, TanV{}, fm::tanf);
+        else
+            for (size_t j = 0; j < n; ++j)
+                g_out[j] = Model::radius(theta[j]);
+    });
+}
+
 #else  // not x86-64: the scalar stage only
 
 bool cpu_has_vector() noexcept { return false; }
@@ -538,6 +740,26 @@ void asin4(const double *x, double *y) noexcept
 {
     for (int j = 0; j < 4; ++j)
         y[j] = std::asin(x[j]);
+}
+
+void tan4(const double *x, double *y) noexcept
+{
+    for (int j = 0; j < 4; ++j)
+        y[j] = std::tan(x[j]);
+}
+
+void off_axes(const CamDirection<float> *d, size_t n, OffAxis<double, float> *out) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = Forward::off_axis(d[i].forward);
+}
+
+void law_radii(int code, const OffAxis<double, float> *angle, size_t n, float *g_out) noexcept
+{
+    with_lens_model<RealMath>(code, [&](auto model) {
+        for (size_t j = 0; j < n; ++j)
+            g_out[j] = decltype(model)::radius(angle[j].theta_rad);
+    });
 }
 
 void unproject_block(const InverseView<float> &view, const Screen *displayed, size_t n, Seen<float> *seen) noexcept

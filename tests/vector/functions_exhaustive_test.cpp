@@ -1,13 +1,18 @@
 // The vector functions against the C library's double functions at every
 // float each takes (sine and cosine |x| <= sincos_range, arc tangent every
-// float, arc sine |x| <= 1; never NaN): the largest distance in ulps must
-// stay below the function's guard bound. Those are every argument the
-// batches give them: each is a widened float, and the batches send any other
-// lane to the C library. Run on all cores; the C library's variant is
+// float, arc sine |x| <= 1, tangent from small_angle_rad to tan_limit; never
+// NaN): the largest distance in ulps must stay below the function's guard
+// bound. Those are every argument the batches give them: each is a widened
+// float, and the batches send any other lane to the C library. The forward
+// batches' arc sine of the off-axis angle takes r = sqrt(max(0, 1 -
+// (double)ff)), not a widened float, but one double for each float ff: it is
+// measured at r(ff) for every float ff in [0, 1] (a larger ff gives r = 0,
+// as ff = 1 does). Run on all cores; the C library's variant is
 // whichever the environment selects (the test is registered once as selected
 // and once pinned to the baseline).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,9 +36,16 @@ struct Function {
     const char *name;
     void (*vec)(const double *x, double *y);  // four at a time
     double (*libm)(double);
-    double limit;  // the largest |x| it takes
+    double lowest, highest;  // the floats f, lowest <= f <= highest, whose arguments it takes
     double guard_ulps;
+    double (*argument)(float f) = widen;  // the argument a float gives
+    static double widen(float f) { return static_cast<double>(f); }
 };
+
+// The forward batches' off-axis radius of a squared float.
+double off_axis_radius(float ff) { return std::sqrt(std::max(0.0, 1.0 - static_cast<double>(ff))); }
+
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 const Function functions[] = {
     {"sin",
@@ -41,16 +53,19 @@ const Function functions[] = {
          double c[4];
          vector::sincos4(x, y, c);
      },
-     [](double x) { return std::sin(x); }, vector::sincos_range, vector::sincos_guard_ulps},
+     [](double x) { return std::sin(x); }, -vector::sincos_range, vector::sincos_range, vector::sincos_guard_ulps},
     {"cos",
      [](const double *x, double *y) {
          double s[4];
          vector::sincos4(x, s, y);
      },
-     [](double x) { return std::cos(x); }, vector::sincos_range, vector::sincos_guard_ulps},
-    {"atan", vector::atan4, [](double x) { return std::atan(x); }, std::numeric_limits<double>::infinity(),
-     vector::atan_guard_ulps},
-    {"asin", vector::asin4, [](double x) { return std::asin(x); }, 1.0, vector::asin_guard_ulps},
+     [](double x) { return std::cos(x); }, -vector::sincos_range, vector::sincos_range, vector::sincos_guard_ulps},
+    {"atan", vector::atan4, [](double x) { return std::atan(x); }, -inf, inf, vector::atan_guard_ulps},
+    {"asin", vector::asin4, [](double x) { return std::asin(x); }, -1.0, 1.0, vector::asin_guard_ulps},
+    {"tan", vector::tan4, [](double x) { return std::tan(x); }, static_cast<double>(projection::small_angle_rad),
+     vector::tan_limit, vector::tan_guard_ulps},
+    {"asin of the off-axis radius", vector::asin4, [](double x) { return std::asin(x); }, 0.0, 1.0,
+     vector::off_axis_guard_ulps, off_axis_radius},
 };
 constexpr size_t function_count = sizeof functions / sizeof functions[0];
 
@@ -68,18 +83,30 @@ uint64_t ulps_apart(double a, double b)
 struct Worst {
     uint64_t ulps = 0;
     float at = 0.0f;
+    double seconds = 0.0;  // CPU time of the measurement
     void take(const Worst &w)
     {
+        const double total = seconds + w.seconds;
         if (w.ulps > ulps)
             *this = w;
+        seconds = total;
     }
 };
+
+double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Every float with bits in [first, last) that f takes.
 Worst measure(const Function &f, uint64_t first, uint64_t last)
 {
+    const double start = thread_seconds();
     Worst w;
     double x[4], y[4];
+    float at[4];
     int n = 0;
     auto flush = [&] {
         for (int j = n; j < 4; ++j)
@@ -88,20 +115,22 @@ Worst measure(const Function &f, uint64_t first, uint64_t last)
         for (int j = 0; j < n; ++j) {
             const uint64_t d = ulps_apart(y[j], f.libm(x[j]));
             if (d > w.ulps)
-                w = {d, static_cast<float>(x[j])};
+                w = {d, at[j]};
         }
         n = 0;
     };
     for (uint64_t u = first; u < last; ++u) {
         const float v = std::bit_cast<float>(static_cast<uint32_t>(u));
-        if (!(std::fabs(static_cast<double>(v)) <= f.limit))
+        if (!(static_cast<double>(v) >= f.lowest && static_cast<double>(v) <= f.highest))
             continue;
-        x[n++] = static_cast<double>(v);
+        at[n] = v;
+        x[n++] = f.argument(v);
         if (n == 4)
             flush();
     }
     if (n > 0)
         flush();
+    w.seconds = thread_seconds() - start;
     return w;
 }
 
@@ -138,8 +167,9 @@ TEST(VectorFunctions, EveryFloatLiesWithinTheGuard)
         Worst w;
         for (unsigned t = 0; t < threads; ++t)
             w.take(worst[t][k]);
-        std::printf("  %s %llu ulps (at %a), guard %g\n", functions[k].name, static_cast<unsigned long long>(w.ulps),
-                    static_cast<double>(w.at), functions[k].guard_ulps);
+        std::printf("  %s %llu ulps (at %a), guard %g, %.1f CPU-seconds\n", functions[k].name,
+                    static_cast<unsigned long long>(w.ulps), static_cast<double>(w.at), functions[k].guard_ulps,
+                    w.seconds);
         EXPECT_LT(static_cast<double>(w.ulps), functions[k].guard_ulps) << functions[k].name << " at " << w.at;
         EXPECT_LE(functions[k].guard_ulps, vector::guard_ulps) << functions[k].name;
     }

@@ -240,6 +240,42 @@ TEST_F(VectorBatch, PointsNearARoundingBoundaryGiveTheScalarBits)
     }
 }
 
+// Directions about 90 degrees off the axis, on both sides of the
+// near-right-angle window (1e-5 radians, about 5.7e-4 degrees) and behind
+// the camera, every pan float there in turn: the tangent near its pole, the
+// law the rectilinear row falls back to, the unlisted code's tangent at the
+// float above pi/2, and the off-axis radius near 1. Then directions near the
+// axis, across the small angle below which no law is applied.
+TEST_F(VectorBatch, DirectionsNearARightAngleAndNearTheAxisGiveTheScalarBits)
+{
+    std::vector<float> pan, tilt;
+    for (float t : {0.0f, 20.0f, -45.0f, 70.0f})
+        for (float p : {90.0f, -90.0f}) {
+            float q = p - 0.0015f;
+            for (int k = 0; k < 400; ++k, q = std::nextafter(q, 1000.0f)) {
+                pan.push_back(q);
+                tilt.push_back(t);
+            }
+        }
+    const float small_deg = projection::small_angle_rad * constants::rtod;
+    for (float p = small_deg * 0.98f; p < small_deg * 1.02f; p += 1e-4f) {
+        pan.push_back(p);
+        tilt.push_back(0.0f);
+        pan.push_back(0.0f);
+        tilt.push_back(-p);
+    }
+    Context c;
+    for (const auto &model : lens_models) {
+        vantro_set_pantilt_f(c.ctx, 0.0f, 0.0f);
+        vantro_set_horiz_fov_f(c.ctx, 60.0f);
+        vantro_set_vert_fov_f(c.ctx, 40.0f);
+        vantro_set_pic_dim(c.ctx, 1920, 1080);
+        vantro_set_pic_rot(c.ctx, 0);
+        vantro_set_projection_type(c.ctx, model.code);
+        ASSERT_EQ(first_difference(c.ctx, pan, tilt), "") << model;
+    }
+}
+
 // ---- the inverse batches ----
 
 struct Seen {
