@@ -13,6 +13,13 @@
 // unproject_point runs them for one place, unproject_points for many in
 // blocks; unproject_point_rel is the q16 form relative to the camera.
 //
+// Stages 2 and 3 take the values of their math calls (the sine of the
+// off-axis angle; the arc sine and arc tangent in degrees) from producers,
+// by default the calls themselves (Sine, AsinDegrees, AtanDegrees): the
+// vector batch (vector_batch.cpp) makes those calls four points at a time
+// and passes producers that hand each point its own value, so that it runs
+// these same stages rather than a second copy of their rules.
+//
 // Every stage's float function is followed by its q16 twin, with the same
 // name, the same steps in the same order and the same variable names. Where
 // the twins differ on purpose the q16 one calls a named step that says why.
@@ -115,9 +122,15 @@ inline q16 limit_to_edge(int p, int size)
 template <class N>
 struct TurnedDirection {
     N right;
-    N up;       // sine of the elevation
+    N up;       // sine of the elevation, within [-1, 1]
     N forward;  // horizontal, along the camera's pan
 };
+
+// The elevation sine's clamp, on the raw value. The float of a q16 is
+// monotonic in the raw value and +-2^16 are floats, so the float is beyond
+// +-1 exactly when the raw value is beyond +-2^16, and the clamped raw value
+// converts to the clamped float.
+inline q16 clamp_unit_raw(q16 v) { return v > q16_one ? q16_one : (v < -q16_one ? -q16_one : v); }
 
 // ---- stage 3: tilt and pan (arc sine, arc tangent), float in both ------------
 
@@ -186,6 +199,27 @@ inline Seen<q16> relative_to_camera(const RelativeViewX &rel, Seen<q16> seen)
 
 template <class M>
 struct InverseKernels {
+    // ---- the math calls of stages 2 and 3, as their default producers ----
+
+    // Each is asked for the value of its call at the argument it is given,
+    // and only where the stage needs that value.
+    struct Sine {
+        [[gnu::always_inline]] float operator()(float rad) const { return M::sinf(rad); }
+        [[gnu::always_inline]] q16 operator()(q16 rad) const { return M::fx_sin(rad); }
+    };
+    struct AsinDegrees {
+        [[gnu::always_inline]] float operator()(float v) const
+        {
+            return to_degrees_wide(M::asin(static_cast<double>(v)));
+        }
+    };
+    struct AtanDegrees {
+        [[gnu::always_inline]] float operator()(float v) const
+        {
+            return to_degrees_wide(M::atan(static_cast<double>(v)));
+        }
+    };
+
     // ---- the camera's part ----
 
     static InverseView<float> view_f(const vantro_context &ctx)
@@ -309,13 +343,14 @@ struct InverseKernels {
     // ---- stage 2: the unit direction, turned up by the camera tilt ----
 
     // Below small_angle the plane point is already the sine-law direction, as
-    // the forward projection made it.
-    static TurnedDirection<float> direction(const InverseView<float> &view,
-                                                                   const PlanePoint<float> &p)
+    // the forward projection made it, and the sine is not asked for.
+    template <class SineOf = Sine>
+    static TurnedDirection<float> direction(const InverseView<float> &view, const PlanePoint<float> &p,
+                                            SineOf &&sine_of = {})
     {
         float right, up, forward;  // the unit direction in the camera frame (never behind)
         if (beyond_small_angle(p.theta_rad)) {
-            const float sin_theta = M::sinf(p.theta_rad);
+            const float sin_theta = sine_of(p.theta_rad);
             forward = M::sqrtf(1.0f - sin_theta * sin_theta);
             right = (sin_theta * p.x) / p.rho;
             up = (sin_theta * p.y) / p.rho;
@@ -327,17 +362,20 @@ struct InverseKernels {
             forward = static_cast<float>(M::sqrt((1.0 - static_cast<double>(rr)) - static_cast<double>(uu)));
         }
 
-        const float turned_up = up * view.cos_k + forward * view.sin_k;
+        // Rounding can carry the elevation sine just past 1 near the zenith;
+        // its arc sine would give NaN for a perfectly valid position.
+        const float turned_up = fm::clamp_unit(up * view.cos_k + forward * view.sin_k);
         const float turned_forward = forward * view.cos_k - up * view.sin_k;
         return {right, turned_up, turned_forward};
     }
 
+    template <class SineOf = Sine>
     [[gnu::always_inline]] static TurnedDirection<q16> direction(const InverseView<q16> &view,
-                                                                 const PlanePoint<q16> &p)
+                                                                 const PlanePoint<q16> &p, SineOf &&sine_of = {})
     {
         q16 right, up, forward;  // the unit direction in the camera frame (never behind)
         if (beyond_small_angle(p.theta_rad, p.rho)) {
-            const q16 sin_theta = M::fx_sin(p.theta_rad);
+            const q16 sin_theta = sine_of(p.theta_rad);
             forward = M::fx_sqrt(q16_sub(q16_one, q16_mul_narrow(sin_theta, sin_theta)));  // a sine
             right = q16_div(q16_mul(p.x, sin_theta), p.rho);
             up = q16_div(q16_mul(p.y, sin_theta), p.rho);
@@ -347,7 +385,7 @@ struct InverseKernels {
             forward = M::fx_sqrt(q16_sub(q16_one, p.rr));
         }
 
-        const q16 turned_up = q16_add(q16_mul(forward, view.sin_k), q16_mul(view.cos_k, up));
+        const q16 turned_up = clamp_unit_raw(q16_add(q16_mul(forward, view.sin_k), q16_mul(view.cos_k, up)));
         const q16 turned_forward = q16_sub(q16_mul(view.cos_k, forward), q16_mul(view.sin_k, up));
         return {right, turned_up, turned_forward};
     }
@@ -358,19 +396,22 @@ struct InverseKernels {
     // seen by a camera whose tilt is cam_tilt_deg (over: beyond +-90), with
     // up within [-1, 1]. on_axis: right and forward are both 0;
     // behind_off_axis(): the direction lies past the zenith or nadir, asked
-    // only when it is not on_axis.
-    template <class Behind>
+    // only when it is not on_axis. tilt_deg_of(up) and offset_deg_of(ratio)
+    // give the arc sine and arc tangent in degrees; the latter is asked only
+    // off the axis.
+    template <class Behind, class TiltDegOf, class OffsetDegOf>
     [[gnu::always_inline]] static Bearing bearing_of(float right, float up, float forward, bool on_axis,
-                                                     Behind &&behind_off_axis, bool over, float cam_tilt_deg)
+                                                     Behind &&behind_off_axis, bool over, float cam_tilt_deg,
+                                                     TiltDegOf &&tilt_deg_of, OffsetDegOf &&offset_deg_of)
     {
-        Bearing b{to_degrees_wide(M::asin(static_cast<double>(up))), 0.0f, false};
+        Bearing b{tilt_deg_of(up), 0.0f, false};
         bool behind;
         if (on_axis) {
             b.on_axis = true;
             behind = over;
         } else {
             // forward 0 gives +-inf and so +-90.
-            b.offset_deg = to_degrees_wide(M::atan(static_cast<double>(right / forward)));
+            b.offset_deg = offset_deg_of(right / forward);
             behind = behind_off_axis();
         }
         if (behind)
@@ -378,29 +419,28 @@ struct InverseKernels {
         return b;
     }
 
-    static Seen<float> finish(const InverseView<float> &view, const TurnedDirection<float> &d)
+    template <class TiltDegOf = AsinDegrees, class OffsetDegOf = AtanDegrees>
+    static Seen<float> finish(const InverseView<float> &view, const TurnedDirection<float> &d,
+                              TiltDegOf &&tilt_deg_of = {}, OffsetDegOf &&offset_deg_of = {})
     {
-        // Rounding can carry the elevation sine just past 1 near the zenith;
-        // asin would give NaN for a perfectly valid position.
         const auto behind = [&] { return view.over ? d.forward >= 0.0f : d.forward < 0.0f; };
-        const Bearing b = bearing_of(d.right, fm::clamp_unit(d.up), d.forward, d.forward == 0.0f && d.right == 0.0f,
-                                     behind, view.over, view.cam_tilt_deg);
+        const Bearing b = bearing_of(d.right, d.up, d.forward, d.forward == 0.0f && d.right == 0.0f,
+                                     behind, view.over, view.cam_tilt_deg, tilt_deg_of, offset_deg_of);
         return {angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
     }
 
-    [[gnu::always_inline]] static Seen<q16> finish(const InverseView<q16> &view, const TurnedDirection<q16> &d)
+    template <class TiltDegOf = AsinDegrees, class OffsetDegOf = AtanDegrees>
+    [[gnu::always_inline]] static Seen<q16> finish(const InverseView<q16> &view, const TurnedDirection<q16> &d,
+                                                   TiltDegOf &&tilt_deg_of = {}, OffsetDegOf &&offset_deg_of = {})
     {
         // The tests are on the raw values. The factor of q16_to_float is
         // 2^-16 and the float of a nonzero raw value is at least 1 in
         // magnitude, so the product is zero exactly when the raw value is and
-        // otherwise has its sign; the float is monotonic in the raw value and
-        // +-2^16 are floats, so the float is beyond +-1 exactly when the raw
-        // value is beyond +-2^16, and the clamped raw value converts to the
-        // clamped float.
-        const q16 up = d.up > q16_one ? q16_one : (d.up < -q16_one ? -q16_one : d.up);
+        // otherwise has its sign.
         const auto behind = [&] { return view.over ? d.forward >= 0 : d.forward < 0; };
-        const Bearing b = bearing_of(q16_to_float(d.right), q16_to_float(up), q16_to_float(d.forward),
-                                     (d.forward | d.right) == 0, behind, view.over, view.cam_tilt_f);
+        const Bearing b = bearing_of(q16_to_float(d.right), q16_to_float(d.up), q16_to_float(d.forward),
+                                     (d.forward | d.right) == 0, behind, view.over, view.cam_tilt_f, tilt_deg_of,
+                                     offset_deg_of);
         const q16 pan_deg = b.on_axis ? view.cam_pan_deg : q16_add(view.cam_pan_deg, q16_from_float(b.offset_deg));
         return {angles::wrap_once(pan_deg), q16_from_float(b.tilt_deg)};
     }

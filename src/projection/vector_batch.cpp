@@ -437,8 +437,9 @@ VANTRO_VECTOR inline void narrowed(const float *x, size_t n, float *out, double 
         out[i] = scalar(x[i]);
 }
 
-// The degrees of the angle a function gives at each of n floats,
-// to_degrees_wide(f(x)), the same way.
+// The degrees of the angle a function gives at each of n floats, the
+// scalar stage's `degrees_of` (to_degrees_wide of the C library's double),
+// the same way.
 //
 // Bounds. Let the C library give g and the vector function v = g(1 + e),
 // |e| <= E 2^-52 with E the measured largest distance in ulps (g is 0 or
@@ -451,8 +452,9 @@ VANTRO_VECTOR inline void narrowed(const float *x, size_t n, float *out, double 
 // at most 90 * (1 + 2^-40) in magnitude and, when not 0, at least 2^-149 *
 // 57: never beyond a float, never subnormal in double. Zeros keep their sign
 // through both (atan and asin of +-0 are +-0 in both).
-template <class F4, class Scalar>
-VANTRO_VECTOR inline void in_degrees(const float *x, size_t n, float *out, double guard_rel, F4 f4, Scalar scalar)
+template <class F4, class DegreesOf>
+VANTRO_VECTOR inline void in_degrees(const float *x, size_t n, float *out, double guard_rel, F4 f4,
+                                     DegreesOf degrees_of)
 {
     const __m256d g = splat(guard_rel);
     const __m256d rtod = splat(constants::rtod_wide);
@@ -464,10 +466,10 @@ VANTRO_VECTOR inline void in_degrees(const float *x, size_t n, float *out, doubl
         if (good != 0xF)
             for (size_t j = 0; j < 4; ++j)
                 if ((good & (1 << j)) == 0)
-                    out[i + j] = to_degrees_wide(scalar(static_cast<double>(x[i + j])));
+                    out[i + j] = degrees_of(x[i + j]);
     }
     for (; i < n; ++i)
-        out[i] = to_degrees_wide(scalar(static_cast<double>(x[i])));
+        out[i] = degrees_of(x[i]);
 }
 
 // The vector functions and the lanes each takes, as the types narrowed()
@@ -493,17 +495,25 @@ struct SinV {
 // The steps of Inverse::unproject_point for n <= batch_block positions, each
 // math call over the n points at once. Stage 1's plane point is the scalar
 // kernel's own under the equidistant law, whose angle is the radius itself
-// and makes no call; the model's angle follows.
-VANTRO_VECTOR void unproject_block_v(const InverseView<float> &view, const Screen *displayed, size_t n,
+// and makes no call; the model's angle follows. Stages 2 and 3 are the
+// scalar kernel's own functions, handed each point's value of their calls.
+VANTRO_VECTOR void unproject_block_v(const InverseView<float> &camera, const Screen *displayed, size_t n,
                                      Seen<float> *seen, double guard_rel)
 {
+    // A copy of its own: the stores to seen[] cannot reach it, and its values
+    // stay in registers across the loops.
+    const InverseView<float> view = camera;
     InverseView<float> plane_view = view;
     plane_view.code = Equidistant<>::code;
-    float x[batch_block] = {}, y[batch_block] = {}, rho[batch_block] = {}, theta[batch_block] = {};
+    // Each value of the stages in an array of its own, that the vector
+    // functions read four at a time.
+    float x[batch_block] = {}, y[batch_block] = {}, rr[batch_block] = {}, rho[batch_block] = {},
+          theta[batch_block] = {};
     for (size_t j = 0; j < n; ++j) {
         const PlanePoint<float> p = Inverse::plane_point(plane_view, displayed[j]);
         x[j] = p.x;
         y[j] = p.y;
+        rr[j] = p.rr;
         rho[j] = p.rho;
     }
     with_lens_model<RealMath>(view.code, [&](auto model) {
@@ -521,49 +531,32 @@ VANTRO_VECTOR void unproject_block_v(const InverseView<float> &view, const Scree
         }
     });
 
-    // Stage 2, as Inverse::direction.
+    // Stage 2. Every lane's sine is made; direction asks only for those
+    // beyond the small angle.
     float sin_theta[batch_block];
-    narrowed(theta, n, sin_theta, guard_rel, SinV{}, fm::sinf);
+    narrowed(theta, n, sin_theta, guard_rel, SinV{}, Inverse::Sine{});
     float right[batch_block], up[batch_block], forward[batch_block];
+    // What stage 3 takes the arc sine and arc tangent of, the elevation sine
+    // and right / forward. On the axis it asks for no arc tangent; the lane's
+    // 0 / 0 is NaN, which goes to the C library's call.
+    float ratio[batch_block];
     for (size_t j = 0; j < n; ++j) {
-        float r, u, f;
-        if (beyond_small_angle(theta[j])) {
-            const float s = sin_theta[j];
-            f = fm::sqrtf(1.0f - s * s);
-            r = (s * x[j]) / rho[j];
-            u = (s * y[j]) / rho[j];
-        } else {
-            r = x[j];
-            u = y[j];
-            const float rr = r * r;
-            const float uu = u * u;
-            f = static_cast<float>(std::sqrt((1.0 - static_cast<double>(rr)) - static_cast<double>(uu)));
-        }
-        right[j] = r;
-        up[j] = fm::clamp_unit(u * view.cos_k + f * view.sin_k);
-        forward[j] = f * view.cos_k - u * view.sin_k;
+        const TurnedDirection<float> d =
+            Inverse::direction(view, {x[j], y[j], rr[j], rho[j], theta[j]}, [&](float) { return sin_theta[j]; });
+        right[j] = d.right;
+        up[j] = d.up;
+        forward[j] = d.forward;
+        ratio[j] = d.right / d.forward;
     }
 
-    // Stage 3, as Inverse::bearing_of and finish.
-    float ratio[batch_block], tilt_deg[batch_block], offset_deg[batch_block];
+    // Stage 3.
+    float tilt_deg[batch_block], offset_deg[batch_block];
+    in_degrees(up, n, tilt_deg, guard_rel, AsinV{}, Inverse::AsinDegrees{});
+    in_degrees(ratio, n, offset_deg, guard_rel, AtanV{}, Inverse::AtanDegrees{});
     for (size_t j = 0; j < n; ++j)
-        ratio[j] = forward[j] == 0.0f && right[j] == 0.0f ? 0.0f : right[j] / forward[j];
-    in_degrees(up, n, tilt_deg, guard_rel, AsinV{}, [](double v) { return std::asin(v); });
-    in_degrees(ratio, n, offset_deg, guard_rel, AtanV{}, [](double v) { return std::atan(v); });
-    for (size_t j = 0; j < n; ++j) {
-        Bearing b{tilt_deg[j], 0.0f, false};
-        bool behind;
-        if (forward[j] == 0.0f && right[j] == 0.0f) {
-            b.on_axis = true;
-            behind = view.over;
-        } else {
-            b.offset_deg = offset_deg[j];
-            behind = view.over ? forward[j] >= 0.0f : forward[j] < 0.0f;
-        }
-        if (behind)
-            b.tilt_deg = past_the_pole(b.tilt_deg, view.cam_tilt_deg, up[j]);
-        seen[j] = {angles::wrap_once(view.cam_pan_deg + b.offset_deg), b.tilt_deg, false};
-    }
+        seen[j] = Inverse::finish(
+            view, {right[j], up[j], forward[j]}, [&](float) { return tilt_deg[j]; },
+            [&](float) { return offset_deg[j]; });
 }
 
 }  // namespace
