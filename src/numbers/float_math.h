@@ -42,4 +42,20 @@ constexpr T clamp_unit(T v)
     return v > T(1) ? T(1) : (v < T(-1) ? T(-1) : v);
 }
 
+// v, computed where this stands: a value that a later math call needs but the
+// one before it does not is then worked out while that call runs, instead of
+// after it on the chain of calls (the compiler would sink it to its use).
+// Nothing is changed: an empty instruction that keeps v in its register.
+inline float computed_here(float v)
+{
+#if defined(__x86_64__)
+    __asm__("" : "+x"(v));
+#elif defined(__arm__) && defined(__ARM_PCS_VFP)
+    __asm__("" : "+t"(v));
+#elif defined(__aarch64__)
+    __asm__("" : "+w"(v));
+#endif
+    return v;
+}
+
 }  // namespace vantro::fm

@@ -404,14 +404,16 @@ struct InverseKernels {
                                                      Behind &&behind_off_axis, bool over, float cam_tilt_deg,
                                                      TiltDegOf &&tilt_deg_of, OffsetDegOf &&offset_deg_of)
     {
+        // The quotient does not wait for the arc sine: taken first, it runs
+        // beside that call instead of after it on the chain of calls.
+        const float ratio = fm::computed_here(right / forward);  // forward 0 gives +-inf and so +-90
         Bearing b{tilt_deg_of(up), 0.0f, false};
         bool behind;
         if (on_axis) {
             b.on_axis = true;
             behind = over;
         } else {
-            // forward 0 gives +-inf and so +-90.
-            b.offset_deg = offset_deg_of(right / forward);
+            b.offset_deg = offset_deg_of(ratio);
             behind = behind_off_axis();
         }
         if (behind)
