@@ -77,8 +77,38 @@ constexpr q16 q16_from_float(float x)
 }
 
 // The raw integer as float, scaled by the platform's factor for 16 fraction
-// bits (2^-16).
-inline float q16_to_float(q16 q) { return static_cast<float>(q) * fx_xtof_tab[q16_frac_bits]; }
+// bits (2^-16): the steps as defined.
+inline float q16_to_float_steps(q16 q) { return static_cast<float>(q) * fx_xtof_tab[q16_frac_bits]; }
+
+// The same result as the product with the constant 2^-16 the factor is: on
+// ARM one conversion from fixed point with 16 fraction bits (VFP's
+// instruction, no load of the factor and no product). It is written as that
+// instruction: the compiler makes the same one of the product, but the
+// forward conversion then comes out 7 instructions longer.
+//
+// Why the bits agree: scaling by a power of two commutes with rounding to
+// float wherever the result stays normal; every nonzero raw value is at
+// least 1 in magnitude, so raw * 2^-16 is at least 2^-16, and 0 gives +0
+// both ways. All 2^32 raw values agree (tests/numbers).
+inline float q16_to_float_fixed(q16 q)
+{
+#ifdef VANTRO_VFP_CONVERSION
+    float f;
+    __asm__("vmov %0, %1\n\tvcvt.f32.s32 %0, %0, #16" : "=t"(f) : "r"(q));
+    return f;
+#else
+    return static_cast<float>(q) * 0x1p-16f;
+#endif
+}
+
+inline float q16_to_float(q16 q)
+{
+#ifdef VANTRO_VFP_CONVERSION
+    return q16_to_float_fixed(q);
+#else
+    return q16_to_float_steps(q);
+#endif
+}
 
 // n << 16 on 32 bits.
 constexpr q16 q16_from_int(int32_t n) { return static_cast<q16>(static_cast<uint32_t>(n) << 16); }
@@ -226,12 +256,18 @@ inline q16 q16_div(q16 a, q16 b)
 // that is x / 2 rounded up, the shift plus the bit shifted out; for x < 0 it
 // is -(|x| + 1) / 2 truncated, minus |x| / 2 rounded up, which is x / 2
 // rounded down: the arithmetic shift alone. On ARM the bit shifted out is
-// added through a mask of the sign (x with its bits cleared where x < 0),
-// which needs no compare and no conditional instructions; x86-64's compiler
-// does better with the choice.
+// added with the sign bit cleared from it (bit 0 of x, less x's bit 31 taken
+// down to bit 0), two instructions with no compare and no conditional
+// instructions; written in C the compiler turns it back into a choice.
+// x86-64's compiler does better with the choice.
 constexpr q16 q16_halve(q16 x)
 {
 #if defined(__arm__)
+    if (!std::is_constant_evaluated()) {
+        uint32_t kept;
+        __asm__("and %0, %1, #1\n\tbic %0, %0, %1, lsr #31" : "=&r"(kept) : "r"(x));
+        return (x >> 1) + static_cast<q16>(kept);
+    }
     const uint32_t kept = static_cast<uint32_t>(x) & ~static_cast<uint32_t>(x >> 31);
     return (x >> 1) + static_cast<q16>(kept & 1u);
 #else

@@ -105,8 +105,13 @@ struct CamDirection {
 // 2^23, exact in float as are its halves, so q16_from_float gives it back.
 inline q16 limit_near_horizon(q16 dp_deg, q16 tilt_deg)
 {
-    constexpr q16 window = 0x1DFFFF;  // just inside 30 degrees
-    if (tilt_deg < -window || tilt_deg > window)
+    // Within the window exactly when the magnitude, taken on 32 bits without
+    // a sign (INT32_MIN's is 2^31), is below 30 degrees: one compare with a
+    // constant the instruction can hold.
+    constexpr uint32_t window_end = 0x1E0000;  // 30 degrees: the window is just inside
+    const uint32_t tilt_bits = static_cast<uint32_t>(tilt_deg);
+    const uint32_t tilt_magnitude = tilt_deg < 0 ? 0u - tilt_bits : tilt_bits;
+    if (tilt_magnitude >= window_end)
         return dp_deg;
     if (dp_deg < -q16_deg89)
         return -q16_deg89;
@@ -151,7 +156,9 @@ struct ForwardKernels {
 
     [[gnu::always_inline]] static ForwardView<float> view_f(const vantro_context &ctx)
     {
-        ForwardView<float> v{};
+        // Every field is set below: a value-initialised view can cost a memset
+        // on the camera's target.
+        ForwardView<float> v;
         v.code = ctx.projection_type;
         v.rot = ctx.pic_rot;
         v.cam_pan_deg = context::pan_f(ctx);
@@ -159,6 +166,10 @@ struct ForwardKernels {
         const float hfov_deg = context::horiz_fov_f(ctx);
         const float vfov_deg = context::vert_fov_f(ctx);
         v.no_fov = vfov_deg == 0.0f || hfov_deg == 0.0f;
+        v.half_hfov_rad = 0.0f;
+        v.half_vfov_rad = 0.0f;
+        v.sin_k = 0.0;
+        v.cos_k = 0.0;
         if (v.no_fov)
             return v;
         M::sincos(static_cast<double>(cam_tilt_deg * constants::dtor), &v.sin_k, &v.cos_k);
@@ -383,7 +394,7 @@ struct ForwardKernels {
         const q16 yn = clamp_ten(q16_sub(q16_half, q16_halve(y)));
         const int cx = q16_to_int(q16_mul_int(xn, view.width));
         const int cy = q16_to_int(q16_mul_int(yn, view.height));
-        return {rotated_pixel(*view.ctx, view.identity_picture, to_displayed, {cx, cy}), angle_deg};
+        return {rotated_scaled_pixel(*view.ctx, view.identity_picture, to_displayed, {cx, cy}), angle_deg};
     }
 
     // ---- one point and many ----

@@ -117,6 +117,12 @@ inline q16 limit_to_edge(int p, int size)
     return v > edge ? edge : v;
 }
 
+// The position in the camera picture, on screen coordinates (q16 only).
+struct ScreenX {
+    q16 sx;
+    q16 sy;
+};
+
 // ---- stage 2: the unit direction, turned up by the camera tilt --------------
 
 template <class N>
@@ -319,13 +325,28 @@ struct InverseKernels {
         return {x, y, rr, rho, theta_rad};
     }
 
+    // The picture's part of stage 1, which needs nothing of the projection:
+    // the position in the camera picture on screen coordinates.
+    [[gnu::always_inline]] static ScreenX screen_point(const vantro_context &ctx, bool identity_picture, int width,
+                                                       int height, Pixel displayed)
+    {
+        const Pixel p = rotated_pixel(ctx, identity_picture, to_camera, displayed);
+        const q16 px = limit_to_edge(p.x, width);
+        const q16 py = limit_to_edge(p.y, height);
+        const q16 sx = q16_double(q16_sub(q16_div(px, q16_from_int(width)), q16_half));
+        const q16 sy = q16_double(q16_sub(q16_half, q16_div(py, q16_from_int(height))));
+        return {sx, sy};
+    }
+
     [[gnu::always_inline]] static PlanePoint<q16> plane_point(const InverseView<q16> &view, Pixel displayed)
     {
-        const Pixel p = rotated_pixel(*view.ctx, view.identity_picture, to_camera, displayed);
-        const q16 px = limit_to_edge(p.x, view.width);
-        const q16 py = limit_to_edge(p.y, view.height);
-        q16 sx = q16_double(q16_sub(q16_div(px, q16_from_int(view.width)), q16_half));
-        q16 sy = q16_double(q16_sub(q16_half, q16_div(py, q16_from_int(view.height))));
+        return plane_point(view, screen_point(*view.ctx, view.identity_picture, view.width, view.height, displayed));
+    }
+
+    [[gnu::always_inline]] static PlanePoint<q16> plane_point(const InverseView<q16> &view, ScreenX screen)
+    {
+        q16 sx = screen.sx;
+        q16 sy = screen.sy;
         if (view.flip) {
             // The products with -1 are exact: the negations, wrapped.
             sx = q16_neg(sx);
@@ -507,9 +528,14 @@ struct InverseKernels {
 
     // One pixel to its direction in fixed point: the exported call and the
     // remote camera's mappings.
+    //
+    // The picture's part comes first: what it reads of the context is then
+    // no longer live across the view's calls.
     [[gnu::always_inline]] static Seen<q16> to_ptz_x(const vantro_context &ctx, Pixel displayed)
     {
-        return unproject_point(view_x(ctx), displayed);
+        const ScreenX screen =
+            screen_point(ctx, unrotated_identity_picture(ctx), ctx.pic_width, ctx.pic_height, displayed);
+        return unproject_point(view_x(ctx), screen);
     }
 };
 

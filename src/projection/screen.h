@@ -8,6 +8,8 @@
 // to 4096.
 #pragma once
 
+#include <cstdint>
+
 #include "numbers/numeric.h"
 #include "vantro.h"
 
@@ -96,12 +98,18 @@ void rotate_pixel_through_screen(const vantro_context &ctx, int direction, int x
 inline constexpr int unrotated_identity_size = 4096;
 
 // The picture's part of the test, the same for all its pixels: a call that
-// rotates many pixels of one picture takes it once.
+// rotates many pixels of one picture takes it once. A size from 1 to 4096 is
+// one below 4096 when taken less one on 32 bits, and the two such values are
+// both below 4096 exactly when their bits together are (4095 is all ones);
+// with the rotation (360 taken as 0) the test is that no bit is left, which
+// needs no branch.
 inline bool unrotated_identity_picture(const vantro_context &ctx)
 {
-    return (ctx.pic_rot == 0 || ctx.pic_rot == 360) && ctx.pic_width > 0 &&
-           ctx.pic_width <= unrotated_identity_size && ctx.pic_height > 0 &&
-           ctx.pic_height <= unrotated_identity_size;
+    static_assert(unrotated_identity_size == 4096);
+    const uint32_t w = static_cast<uint32_t>(ctx.pic_width) - 1u;
+    const uint32_t h = static_cast<uint32_t>(ctx.pic_height) - 1u;
+    const uint32_t rot = ctx.pic_rot == 360 ? 0u : static_cast<uint32_t>(ctx.pic_rot);
+    return (((w | h) >> 12) | rot) == 0;
 }
 
 // The pixel's part, on a picture that passed its own (10 * size cannot
@@ -111,6 +119,22 @@ inline bool unrotated_identity_pixel(int p, int size)
     return static_cast<unsigned>(p) <= static_cast<unsigned>(10 * size);
 }
 
+// The pixel's part for a pixel made as q16_to_int(q16_mul_int(v, size)) from
+// a v within +-10.0 (q16_ten), on a picture that passed its own: such a
+// pixel is never above 10 * size, so only its sign is left. Up to a size of
+// 3276 the product v * size stays below 2^31 in magnitude, no wrap, and
+// shifted by 16 it is at most 10 * size; from 3277 on 10 * size is above
+// 32767, the most any 32-bit value shifted by 16 can be. A test goes through
+// every size and the values of v where the product wraps.
+inline bool unrotated_identity_scaled_pixel(Pixel p) { return (p.x | p.y) >= 0; }
+
+inline Pixel rotated_through_screen(const vantro_context &ctx, int direction, Pixel p)
+{
+    Pixel r;
+    rotate_pixel_through_screen(ctx, direction, p.x, p.y, &r.x, &r.y);
+    return r;
+}
+
 // rotate_pixel with the picture's part of the test taken already, as a
 // value: a pixel that skips the trip stays in registers.
 inline Pixel rotated_pixel(const vantro_context &ctx, bool identity_picture, int direction, Pixel p)
@@ -118,9 +142,15 @@ inline Pixel rotated_pixel(const vantro_context &ctx, bool identity_picture, int
     if (identity_picture && unrotated_identity_pixel(p.x, ctx.pic_width) &&
         unrotated_identity_pixel(p.y, ctx.pic_height))
         return p;
-    Pixel r;
-    rotate_pixel_through_screen(ctx, direction, p.x, p.y, &r.x, &r.y);
-    return r;
+    return rotated_through_screen(ctx, direction, p);
+}
+
+// rotated_pixel of a pixel made as unrotated_identity_scaled_pixel says.
+inline Pixel rotated_scaled_pixel(const vantro_context &ctx, bool identity_picture, int direction, Pixel p)
+{
+    if (identity_picture && unrotated_identity_scaled_pixel(p))
+        return p;
+    return rotated_through_screen(ctx, direction, p);
 }
 
 inline void rotate_pixel(const vantro_context &ctx, bool identity_picture, int direction, int x, int y, int *rx,

@@ -61,25 +61,25 @@ TEST(Q16, FromFloatAbove128RoundsTheAddedHalfToFloatPrecision)
         EXPECT_EQ(q16_from_float(c.x), c.raw) << c.x;
 }
 
-// The conversion through fixed point against the steps, on every float: all
-// 2^32 natively on x86-64, where that takes seconds; a sweep under emulation
-// (on 32-bit ARM the VFP instruction itself runs) and under the sanitizers.
-TEST(Q16, FromFloatThroughFixedPointIsTheSteps)
+// The first of the 2^32 bit patterns (every step-th of them) on which `agree`
+// is false, or UINT64_MAX: all of them natively on x86-64, where that takes
+// seconds; a sweep under emulation (on 32-bit ARM the VFP instruction itself
+// runs) and under the sanitizers. Four quarters at once; each notes its first
+// disagreement.
+template <class Agree>
+uint64_t first_disagreement(Agree agree)
 {
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     const uint64_t step = 1;
 #else
     const uint64_t step = 251;
 #endif
-    // Four quarters of the bit patterns at once; each notes its first
-    // disagreement.
     std::vector<uint64_t> first(4, UINT64_MAX);
     std::vector<std::thread> quarters;
     for (uint64_t k = 0; k < 4; ++k)
-        quarters.emplace_back([k, step, &first] {
+        quarters.emplace_back([k, step, &first, &agree] {
             for (uint64_t u = k << 30; u < (k + 1) << 30; u += step) {
-                const float x = std::bit_cast<float>(static_cast<uint32_t>(u));
-                if (q16_from_float_fixed(x) != q16_from_float_steps(x)) {
+                if (!agree(static_cast<uint32_t>(u))) {
                     first[k] = u;
                     return;
                 }
@@ -88,14 +88,43 @@ TEST(Q16, FromFloatThroughFixedPointIsTheSteps)
     for (std::thread &t : quarters)
         t.join();
     for (uint64_t u : first)
-        if (u != UINT64_MAX) {
-            const float x = std::bit_cast<float>(static_cast<uint32_t>(u));
-            ADD_FAILURE() << "bits 0x" << std::hex << u << std::dec << ": " << q16_from_float_fixed(x) << " vs "
-                          << q16_from_float_steps(x);
-        }
+        if (u != UINT64_MAX)
+            return u;
+    return UINT64_MAX;
+}
+
+// The conversion through fixed point against the steps, on every float.
+TEST(Q16, FromFloatThroughFixedPointIsTheSteps)
+{
+    const uint64_t u = first_disagreement([](uint32_t bits) {
+        const float x = std::bit_cast<float>(bits);
+        return q16_from_float_fixed(x) == q16_from_float_steps(x);
+    });
+    if (u != UINT64_MAX) {
+        const float x = std::bit_cast<float>(static_cast<uint32_t>(u));
+        ADD_FAILURE() << "bits 0x" << std::hex << u << std::dec << ": " << q16_from_float_fixed(x) << " vs "
+                      << q16_from_float_steps(x);
+    }
     for (float x : {0.5f - 0x1p-25f, 0x1p23f + 1.0f, 0x1p-149f, -0x1p-149f, 0x1p112f, -0x1p112f, 32768.0f,
                     -32768.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()})
         EXPECT_EQ(q16_from_float_fixed(x / 65536.0f), q16_from_float_steps(x / 65536.0f)) << x;
+}
+
+// The conversion from fixed point against the product with the platform's
+// factor, on every raw value (the bits of the floats compared, so that a
+// zero of the wrong sign fails too).
+TEST(Q16, ToFloatFromFixedPointIsTheSteps)
+{
+    const uint64_t u = first_disagreement([](uint32_t bits) {
+        const q16 q = static_cast<q16>(bits);
+        return std::bit_cast<uint32_t>(q16_to_float_fixed(q)) == std::bit_cast<uint32_t>(q16_to_float_steps(q));
+    });
+    if (u != UINT64_MAX) {
+        const q16 q = static_cast<q16>(static_cast<uint32_t>(u));
+        ADD_FAILURE() << "raw " << q << ": " << q16_to_float_fixed(q) << " vs " << q16_to_float_steps(q);
+    }
+    for (q16 q : {0, 1, -1, 0xFFFFFF, 0x1000001, 0x1000003, -0x1000003, INT32_MAX, INT32_MIN, INT32_MIN + 1})
+        EXPECT_EQ(std::bit_cast<uint32_t>(q16_to_float_fixed(q)), std::bit_cast<uint32_t>(q16_to_float_steps(q))) << q;
 }
 
 TEST(Q16, ToFloatAndInt)

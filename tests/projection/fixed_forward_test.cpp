@@ -134,9 +134,13 @@ TEST(ToPixelX, HorizonLimitFollowsTheFloatRule)
     for (q16 edge : {-vantro::q16_deg89, vantro::q16_deg89, 0})
         for (q16 dp = edge - 3; dp <= edge + 3; ++dp)
             EXPECT_EQ(limit_near_horizon(dp, 0), by_float(dp)) << dp;
+    // The window's tilts, either side of each end; the most negative tilt
+    // is far outside (its magnitude does not fit a signed int).
     for (q16 dp : {INT_MIN, INT_MIN + 1, -deg(100), deg(100), INT_MAX - 1, INT_MAX}) {
-        EXPECT_EQ(limit_near_horizon(dp, 0x1DFFFF), by_float(dp)) << dp;
-        EXPECT_EQ(limit_near_horizon(dp, 0x1E0000), dp) << dp;  // outside the window: unlimited
+        for (q16 tilt : {0x1DFFFF, -0x1DFFFF, 0})
+            EXPECT_EQ(limit_near_horizon(dp, tilt), by_float(dp)) << dp << " at tilt " << tilt;
+        for (q16 tilt : {0x1E0000, -0x1E0000, INT_MIN, INT_MAX})
+            EXPECT_EQ(limit_near_horizon(dp, tilt), dp) << dp << " at tilt " << tilt;  // outside: unlimited
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numbers/q16.h"
 #include "projection/screen.h"
 #include "vantro.h"
 
@@ -91,6 +92,56 @@ TEST(PixelsToScreen, UnrotatedTripKeepsEveryPixelTheShortcutSkips)
                 FAIL() << "size " << size << " pixel " << p << " came back as " << back.x << "," << back.y;
             }
         }
+    }
+}
+
+// The picture's part of the shortcut against its rule, on the sizes and
+// rotations either side of each bound.
+TEST(PixelsToScreen, IdentityPictureTestIsItsRule)
+{
+    const int sizes[] = {INT_MIN, -4096, -1, 0, 1, 2, 4095, 4096, 4097, 8192, 65536, 65537, INT_MAX};
+    const int rotations[] = {INT_MIN, -360, -1, 0, 1, 90, 359, 360, 361, 720, 4096, INT_MAX};
+    for (int w : sizes)
+        for (int h : sizes)
+            for (int rot : rotations) {
+                vantro_context ctx{};
+                ctx.pic_width = w;
+                ctx.pic_height = h;
+                ctx.pic_rot = rot;
+                const bool rule = (rot == 0 || rot == 360) && w > 0 && w <= unrotated_identity_size && h > 0 &&
+                                  h <= unrotated_identity_size;
+                EXPECT_EQ(unrotated_identity_picture(ctx), rule) << w << "x" << h << " rotation " << rot;
+            }
+}
+
+// The forward projection's pixels are q16_to_int(q16_mul_int(v, size)) of a
+// v within +-10.0; on every size the shortcut covers, such a pixel passes the
+// full pixel test exactly when it is not negative. The values of v taken:
+// both ends, the neighbours of 0, those around the wrap of the 32-bit
+// product (2^31 / size), and every 97th in between.
+TEST(PixelsToScreen, ScaledPixelTestIsItsSign)
+{
+    for (int size = 1; size <= unrotated_identity_size; ++size) {
+        const int64_t wrap = (int64_t{1} << 31) / size;
+        auto check = [&](int64_t v) {
+            if (v < -vantro::q16_ten || v > vantro::q16_ten)
+                return true;
+            const int p = vantro::q16_to_int(vantro::q16_mul_int(static_cast<q16>(v), size));
+            const bool full = unrotated_identity_pixel(p, size);
+            if (unrotated_identity_scaled_pixel({p, 0}) == full && unrotated_identity_scaled_pixel({0, p}) == full)
+                return true;
+            ADD_FAILURE() << "size " << size << " v " << v << " pixel " << p << ": full test " << full;
+            return false;
+        };
+        for (int64_t v : {int64_t{vantro::q16_ten}, -int64_t{vantro::q16_ten}, int64_t{1}, int64_t{0}, int64_t{-1}})
+            if (!check(v))
+                return;
+        for (int64_t d = -2; d <= 2; ++d)
+            if (!check(wrap + d) || !check(-wrap + d))
+                return;
+        for (int64_t v = -vantro::q16_ten; v <= vantro::q16_ten; v += 97)
+            if (!check(v))
+                return;
     }
 }
 
