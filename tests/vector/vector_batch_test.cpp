@@ -110,6 +110,18 @@ void set_camera(vantro_context *c, std::mt19937_64 &g, int model, int rotation)
     vantro_set_projection_type(c, model);
 }
 
+// A level camera at pan 0 of the given model, 60 x 40 degrees on 1920 x
+// 1080, unrotated: the directions the tests below pick are relative to it.
+void set_level_camera(vantro_context *c, int model)
+{
+    vantro_set_pantilt_f(c, 0.0f, 0.0f);
+    vantro_set_horiz_fov_f(c, 60.0f);
+    vantro_set_vert_fov_f(c, 40.0f);
+    vantro_set_pic_dim(c, 1920, 1080);
+    vantro_set_pic_rot(c, 0);
+    vantro_set_projection_type(c, model);
+}
+
 // Points all round the sphere and near the camera's axis, in one batch per
 // camera.
 void random_points(const vantro_context *c, std::mt19937_64 &g, size_t n, std::vector<float> &pan,
@@ -194,12 +206,7 @@ TEST_F(VectorBatch, ArgumentsTheVectorFunctionsDoNotTakeGiveTheScalarBits)
                          90.0f,       -90.0f, 180.0f, -180.0f, 360.0f, 540.0f};
     Context c;
     for (const auto &model : lens_models) {
-        vantro_set_pantilt_f(c.ctx, 0.0f, 0.0f);
-        vantro_set_horiz_fov_f(c.ctx, 60.0f);
-        vantro_set_vert_fov_f(c.ctx, 40.0f);
-        vantro_set_pic_dim(c.ctx, 1920, 1080);
-        vantro_set_pic_rot(c.ctx, 0);
-        vantro_set_projection_type(c.ctx, model.code);
+        set_level_camera(c.ctx, model.code);
         std::vector<float> pan, tilt;
         for (float a : odd)
             for (float b : odd) {
@@ -224,12 +231,7 @@ TEST_F(VectorBatch, PointsNearARoundingBoundaryGiveTheScalarBits)
     };
     Context c;
     for (const auto &model : lens_models) {
-        vantro_set_pantilt_f(c.ctx, 0.0f, 0.0f);
-        vantro_set_horiz_fov_f(c.ctx, 60.0f);
-        vantro_set_vert_fov_f(c.ctx, 40.0f);
-        vantro_set_pic_dim(c.ctx, 1920, 1080);
-        vantro_set_pic_rot(c.ctx, 0);
-        vantro_set_projection_type(c.ctx, model.code);
+        set_level_camera(c.ctx, model.code);
         for (const Direction &d : near_boundary)
             for (size_t lane = 0; lane < 4; ++lane) {
                 std::vector<float> pan(4, 10.0f), tilt(4, 10.0f);
@@ -266,12 +268,7 @@ TEST_F(VectorBatch, DirectionsNearARightAngleAndNearTheAxisGiveTheScalarBits)
     }
     Context c;
     for (const auto &model : lens_models) {
-        vantro_set_pantilt_f(c.ctx, 0.0f, 0.0f);
-        vantro_set_horiz_fov_f(c.ctx, 60.0f);
-        vantro_set_vert_fov_f(c.ctx, 40.0f);
-        vantro_set_pic_dim(c.ctx, 1920, 1080);
-        vantro_set_pic_rot(c.ctx, 0);
-        vantro_set_projection_type(c.ctx, model.code);
+        set_level_camera(c.ctx, model.code);
         ASSERT_EQ(first_difference(c.ctx, pan, tilt), "") << model;
     }
 }
