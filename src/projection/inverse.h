@@ -529,8 +529,8 @@ struct InverseKernels {
     // One pixel to its direction in fixed point: the exported call and the
     // remote camera's mappings.
     //
-    // The picture's part comes first: what it reads of the context is then
-    // no longer live across the view's calls.
+    // The picture's part comes first, so that what it reads of the context
+    // need not be kept in registers across the view's calls.
     [[gnu::always_inline]] static Seen<q16> to_ptz_x(const vantro_context &ctx, Pixel displayed)
     {
         const ScreenX screen =
